@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets everything up, then runs the whole suite against each build: Debian's
+# python3 and, when present, Python 3.12 (the host's version).  Extra
+# arguments go to pytest.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+cd "$ROOT"
+bash scripts/setup.sh || exit 1
+
+status=0
+echo "== tests: $("$PYTHON" --version)"
+ORV_MODULE_DIR="$BUILD_DIR/modules" "$PYTHON" -m pytest -q tests "$@" || status=1
+if python312="$(find_python312)" && [ -d "$BUILD_DIR_312/modules" ]; then
+    echo "== tests: $("$python312" --version)"
+    # Debian's pytest and hypothesis are pure Python and run under 3.12 too.
+    PYTHONPATH=/usr/lib/python3/dist-packages ORV_MODULE_DIR="$BUILD_DIR_312/modules" \
+        "$python312" -m pytest -q -p no:cacheprovider tests "$@" || status=1
+fi
+echo "== memory check"
+ORV_MODULE_DIR="$BUILD_DIR/modules" "$PYTHON" bench/memory_check.py || status=1
+exit $status
