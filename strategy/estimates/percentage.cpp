@@ -1,16 +1,84 @@
+// Orv_Tandrel_Pim_Percentage(base_unit, initial_balance, goal, max_loss,
+// reserved, messages_off): the share of 10000 simulated sessions that reach
+// the goal, in percent, rounded to two decimals.
+//
+// Each pass looks up Orv_Tandrel_Pim_Simulator in the module's namespace.
+// While that is still the module's own function, the pass plays its session
+// right here (the same session the function would play, without a call
+// through the interpreter); anything else bound there is called.
 #include "common/args.hpp"
 #include "strategy/api.hpp"
+#include "strategy/estimates/session.hpp"
 
 namespace orv::strategy {
 namespace {
-constexpr const char* kParams[] = {"base_unit", "initial_balance", "goal", "max_loss", "reserved", "messages_off"};
+
+using namespace pyops;
+
+constexpr const char* kParams[] = {"base_unit", "initial_balance", "goal", "max_loss", "reserved",
+                                   "messages_off"};
+constexpr long kRepetition = 10000;
+
+// `result`, which starts at 0 and grows by `answer == "yes"` at each pass
+// (result += ...).  Held as a C++ count while it is an int and the
+// comparisons give bools; as the interpreter's object once anything else
+// was added.
+class Tally {
+public:
+    void add(bool yes) {
+        if (!total_) {
+            count_ += yes ? 1 : 0;
+        } else {
+            add_object(yes ? Py_True : Py_False);
+        }
+    }
+    void add(const object& comparison) {
+        if (!total_ && PyBool_Check(comparison.ptr())) {
+            add(comparison.ptr() == Py_True);
+            return;
+        }
+        if (!total_) total_ = integer(count_);
+        add_object(comparison.ptr());
+    }
+    object value() const { return total_ ? total_ : integer(count_); }
+
+private:
+    void add_object(PyObject* addend) { total_ = steal_or_throw(PyNumber_InPlaceAdd(total_.ptr(), addend)); }
+
+    long long count_ = 0;
+    object total_;
+};
+
+object percentage(PyObject* self, PyObject* const* bound) {
+    const bool messages_off = truth(bound[5]);
+    if (!messages_off) print_line("Please wait while calculating the probability ...");
+
+    Namespace globals(self);
+    Tally result;
+    estimates::Sessions sessions(self, {bound[0], bound[1], bound[2], bound[3]});
+    object yes = py::reinterpret_borrow<object>(estimates::yes_string());
+    for (long pass = 0; pass < kRepetition; ++pass) {
+        object simulator = globals.get(names::Orv_Tandrel_Pim_Simulator);
+        if (simulator.ptr() == body().simulator) {
+            result.add(sessions.play().ptr() == yes.ptr());
+            continue;
+        }
+        sessions.pause();
+        if (PyErr_CheckSignals() < 0) throw py::error_already_set();
+        object answer = steal_or_throw(PyObject_Vectorcall(simulator.ptr(), bound, 4, nullptr));
+        result.add(steal_or_throw(PyObject_RichCompare(answer.ptr(), yes.ptr(), Py_EQ)));
+    }
+    sessions.pause();
+    return round2(truediv(mul(result.value(), integer(100)), integer(kRepetition)));
+}
+
 }  // namespace
 
-PyObject* Orv_Tandrel_Pim_Percentage(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
+PyObject* Orv_Tandrel_Pim_Percentage(PyObject* self, PyObject* const* args, Py_ssize_t nargsf,
+                                     PyObject* kwnames) {
     PyObject* bound[6];
     if (!bind_arguments({"Orv_Tandrel_Pim_Percentage", kParams, 6}, args, nargsf, kwnames, bound)) return nullptr;
-    PyErr_SetString(PyExc_NotImplementedError, "Orv_Tandrel_Pim_Percentage is not implemented yet");
-    return nullptr;
+    return guarded([&] { return percentage(self, bound); });
 }
 
 }  // namespace orv::strategy

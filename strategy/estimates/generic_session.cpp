@@ -1,0 +1,133 @@
+// The session over the interpreter's objects: every amount is whatever the
+// interpreter's arithmetic makes of the arguments, every rounding the kept
+// round, every draw random.choice(range(37)) through the module global.
+#include "strategy/estimates/session.hpp"
+
+#include <limits>
+
+namespace orv::strategy::estimates {
+namespace {
+
+using namespace pyops;
+
+const Name kYes{"yes"};
+const Name kNo{"no"};
+const Name kChoice{"choice"};
+
+constexpr long kNumbers1A[] = {4, 5, 7, 8, 10, 11, 13, 14, 16, 17, 19, 20, 22, 23, 25, 26, 28, 29, 31, 32};
+
+object numbers_1a() {
+    object list = steal_or_throw(PyList_New(0));
+    for (long n : kNumbers1A) {
+        if (PyList_Append(list.ptr(), integer(n).ptr()) < 0) throw py::error_already_set();
+    }
+    return list;
+}
+
+// The module global `random`, looked up now, and its choice(range(37)).
+object draw(const Namespace& globals) {
+    object random = globals.get(names::random);
+    object choice = steal_or_throw(PyObject_GetAttr(random.ptr(), kChoice.get()));
+    object numbers = steal_or_throw(PyObject_CallOneArg(kept().range, integer(37).ptr()));
+    return steal_or_throw(PyObject_CallOneArg(choice.ptr(), numbers.ptr()));
+}
+
+// 2^(level-3) * multiple, as an exact int.
+object doubled(long multiple, long long level) {
+    return steal_or_throw(PyNumber_Lshift(integer(multiple).ptr(), integer(level - 3).ptr()));
+}
+
+// A winning result that differs from 4, 5, 31 and 32 is an inner number.
+bool is_inner(handle result) {
+    return ne(result, integer(4)) && ne(result, integer(5)) && ne(result, integer(31)) &&
+           ne(result, integer(32));
+}
+
+object payout(handle base_unit, long long level, bool inner) {
+    if (level == 1) return round2(mul(integer(36), base_unit));
+    if (level == 2) return round2(mul(integer(45), base_unit));
+    return round2(mul(doubled(inner ? 54 : 45, level), base_unit));
+}
+
+[[noreturn]] void refuse(const char* why, handle base_unit) {
+    PyErr_Format(PyExc_ValueError,
+                 "this simulated session can never end: with a base unit of %R every stake "
+                 "rounds to 0, %s",
+                 base_unit.ptr(), why);
+    throw py::error_already_set();
+}
+
+}  // namespace
+
+PyObject* yes_string() { return kYes.get(); }
+
+object answer(bool yes) {
+    return py::reinterpret_borrow<object>(yes ? kYes.get() : kNo.get());
+}
+
+object fresh_stake(handle base_unit, long long level) {
+    object unit = round2(base_unit);
+    if (level == 1) return mul(integer(20), unit);
+    if (level == 2) return mul(integer(25), unit);
+    return mul(doubled(29, level), unit);
+}
+
+void refuse_endless_session(handle base_unit, handle initial_balance, handle goal, handle max_loss) {
+    object zero = integer(0);
+    if (!eq(round2(base_unit), zero)) return;
+    object first_payout = round2(mul(integer(36), base_unit));
+    if (eq(first_payout, zero)) refuse("and a win at level 1 pays 0, so the balance never moves", base_unit);
+    const double infinity = std::numeric_limits<double>::infinity();
+    if (gt(first_payout, zero) && eq(add(initial_balance, goal), real(infinity)))
+        refuse("and the payouts can never raise the balance to an infinite target", base_unit);
+    if (lt(first_payout, zero) && !gt(sub(initial_balance, max_loss), real(-infinity)))
+        refuse("the payouts only lower the balance, and the stop-loss bound (initial_balance - "
+               "max_loss) is minus infinity or NaN, so it is never passed",
+               base_unit);
+}
+
+GenericSession start_generic(const SessionArgs& args) {
+    GenericSession s;
+    s.base_unit = py::reinterpret_borrow<object>(args.base_unit);
+    s.initial_balance = round2(args.initial_balance);
+    s.balance = round2(s.initial_balance);
+    s.max_loss = round2(args.max_loss);
+    s.goal = round2(args.goal);
+    s.last_balance = round2(s.initial_balance);
+    s.bet_amount = py::none();
+    return s;
+}
+
+object finish_generic(PyObject* module, GenericSession& s) {
+    Namespace globals(module);
+    object winning_numbers = numbers_1a();
+    for (;;) {
+        if (PyErr_CheckSignals() < 0) throw py::error_already_set();
+        if (!lt(s.balance, add(s.initial_balance, s.goal))) break;
+
+        if (s.level <= 3 || s.can_i_double) s.bet_amount = fresh_stake(s.base_unit, s.level);
+        if (lt(sub(s.balance, s.bet_amount), sub(s.initial_balance, s.max_loss))) break;
+        if (!s.checked) {
+            s.checked = true;
+            refuse_endless_session(s.base_unit, s.initial_balance, s.goal, s.max_loss);
+        }
+        s.balance = round2(sub(s.balance, round2(s.bet_amount)));
+
+        object result = draw(globals);
+        if (!contains(winning_numbers, result)) {
+            s.level += 1;
+            s.can_i_double = true;
+            continue;
+        }
+        if (s.level >= 4) s.can_i_double = false;
+        const bool inner = s.level >= 3 ? is_inner(result) : true;
+        s.balance = round2(add(s.balance, payout(s.base_unit, s.level, inner)));
+        if (s.level <= 2 || ge(s.balance, s.last_balance)) {
+            s.last_balance = round2(s.balance);
+            s.level = 1;
+        }
+    }
+    return answer(ge(s.balance, add(s.initial_balance, s.goal)));
+}
+
+}  // namespace orv::strategy::estimates

@@ -1,0 +1,43 @@
+// Native draws from the standard random generator.
+//
+// A simulated spin draws with random.choice(range(37)) through whatever the
+// module global `random` names.  When that is still the standard module the
+// body imported, and its `choice` is still the standard generator's own
+// method with nothing replaced, subclassed or patched on the way (the method's
+// function, `_randbelow`, `getrandbits`, `len`, the instance and its type),
+// the draw is the generator's getrandbits(6) with rejection, and it can be
+// made here from a copy of the generator's state, bit for bit.  The state is
+// read with the generator's getstate() and written back with its setstate();
+// it is written back before any Python code can run again.
+#pragma once
+
+#include "strategy/estimates/mt19937.hpp"
+#include "strategy/module.hpp"
+
+namespace orv::strategy::estimates {
+
+class NativeDraws {
+public:
+    explicit NativeDraws(PyObject* module) : module_(module) {}
+    NativeDraws(const NativeDraws&) = delete;
+    NativeDraws& operator=(const NativeDraws&) = delete;
+    // Writes a held state back, keeping any error already on its way.
+    ~NativeDraws();
+
+    // True when the draws can be made natively from now on; the generator's
+    // state is then held here.  False, with nothing held, when a draw has
+    // to go through the interpreter's objects.
+    bool acquire();
+    // Hands a held state back to the generator (nothing when none is held).
+    void release();
+    bool held() const { return held_; }
+    Mt19937& engine() { return engine_; }
+
+private:
+    PyObject* module_;
+    py::object generator_;  // the standard generator instance while held
+    Mt19937 engine_;
+    bool held_ = false;
+};
+
+}  // namespace orv::strategy::estimates
