@@ -98,7 +98,7 @@ GenericSession start_generic(const SessionArgs& args) {
     return s;
 }
 
-object finish_generic(PyObject* module, GenericSession& s) {
+bool finish_generic(PyObject* module, GenericSession& s) {
     Namespace globals(module);
     object winning_numbers = numbers_1a();
     for (;;) {
@@ -127,7 +127,7 @@ object finish_generic(PyObject* module, GenericSession& s) {
             s.level = 1;
         }
     }
-    return answer(ge(s.balance, add(s.initial_balance, s.goal)));
+    return ge(s.balance, add(s.initial_balance, s.goal));
 }
 
 }  // namespace orv::strategy::estimates

@@ -10,6 +10,12 @@
 // library does not).  This engine keeps the interpreter's layout as it is,
 // so a state read from the interpreter can be drawn from and handed back
 // unchanged on every platform.
+//
+// below37() is random.choice(range(37)) of the standard module: the top 6
+// bits of one output (getrandbits(6)), drawn again while they are 37 or
+// more.  It works from a buffer: the accepted draws of the rest of the
+// current block, picked out without branches, each with the index that
+// follows it, so the state after any number of draws is known exactly.
 #pragma once
 
 #include <cstdint>
@@ -20,27 +26,29 @@ class Mt19937 {
 public:
     static constexpr int kWords = 624;
 
-    std::uint32_t words[kWords] = {};
-    int index = kWords;
+    // The state as the interpreter lays it out.
+    void set_state(const std::uint32_t (&words)[kWords], int index) {
+        for (int i = 0; i < kWords; ++i) words_[i] = words[i];
+        index_ = index;
+        next_ = end_ = 0;
+    }
+    void get_state(std::uint32_t (&words)[kWords], int& index) const {
+        for (int i = 0; i < kWords; ++i) words[i] = words_[i];
+        index = position();
+    }
+    // The index of the state, without the words.
+    int position() const { return next_ > 0 ? after_[next_ - 1] : index_; }
 
-    // The next 32-bit output (the interpreter's getrandbits(32)).
-    std::uint32_t next32() {
-        if (index >= kWords) regenerate();
-        std::uint32_t y = words[index++];
-        y ^= y >> 11;
-        y ^= (y << 7) & 0x9d2c5680u;
-        y ^= (y << 15) & 0xefc60000u;
-        y ^= y >> 18;
-        return y;
+    int below37() {
+        if (next_ == end_) refill();
+        return draws_[next_++];
     }
 
-    // random.choice(range(37)) of the standard module: getrandbits(6), that
-    // is the top 6 bits of one output, drawn again while it is 37 or more.
-    int below37() {
-        for (;;) {
-            const std::uint32_t r = next32() >> 26;
-            if (r < 37) return static_cast<int>(r);
-        }
+    // The next 32-bit output, getrandbits(32).
+    std::uint32_t next32() {
+        settle();
+        if (index_ >= kWords) regenerate();
+        return temper(words_[index_++]);
     }
 
 private:
@@ -49,19 +57,60 @@ private:
     static constexpr std::uint32_t kUpper = 0x80000000u;
     static constexpr std::uint32_t kLower = 0x7fffffffu;
 
+    static std::uint32_t temper(std::uint32_t y) {
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9d2c5680u;
+        y ^= (y << 15) & 0xefc60000u;
+        y ^= y >> 18;
+        return y;
+    }
+
     static std::uint32_t twist(std::uint32_t upper, std::uint32_t lower, std::uint32_t far) {
         const std::uint32_t y = (upper & kUpper) | (lower & kLower);
-        return far ^ (y >> 1) ^ ((y & 1u) ? kMatrix : 0u);
+        return far ^ (y >> 1) ^ ((0u - (y & 1u)) & kMatrix);
     }
 
     void regenerate() {
         int k = 0;
-        for (; k < kWords - kShift; ++k) words[k] = twist(words[k], words[k + 1], words[k + kShift]);
-        for (; k < kWords - 1; ++k)
-            words[k] = twist(words[k], words[k + 1], words[k + kShift - kWords]);
-        words[kWords - 1] = twist(words[kWords - 1], words[0], words[kShift - 1]);
-        index = 0;
+        for (; k < kWords - kShift; ++k) words_[k] = twist(words_[k], words_[k + 1], words_[k + kShift]);
+        for (; k < kWords - 1; ++k) words_[k] = twist(words_[k], words_[k + 1], words_[k + kShift - kWords]);
+        words_[kWords - 1] = twist(words_[kWords - 1], words_[0], words_[kShift - 1]);
+        index_ = 0;
     }
+
+    // Index after the draws handed out, buffer emptied.
+    void settle() {
+        if (next_ > 0) index_ = after_[next_ - 1];
+        next_ = end_ = 0;
+    }
+
+    // The accepted draws from the index on, to the end of the block; when
+    // there are none, the rest of the block is used up and the next one made.
+    void refill() {
+        settle();
+        for (;;) {
+            if (index_ >= kWords) regenerate();
+            int n = 0;
+            for (int i = index_; i < kWords; ++i) {
+                const std::uint32_t r = temper(words_[i]) >> 26;
+                draws_[n] = static_cast<std::uint8_t>(r);
+                after_[n] = static_cast<std::uint16_t>(i + 1);
+                n += r < 37u;
+            }
+            if (n > 0) {
+                end_ = n;
+                return;
+            }
+            index_ = kWords;
+        }
+    }
+
+    std::uint32_t words_[kWords] = {};
+    int index_ = kWords;
+    int next_ = 0;  // draws_[next_] is the next draw handed out
+    int end_ = 0;
+    std::uint8_t draws_[kWords] = {};
+    std::uint16_t after_[kWords] = {};
 };
 
 }  // namespace orv::strategy::estimates

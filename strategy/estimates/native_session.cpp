@@ -1,12 +1,24 @@
 // The session in native numbers, exactly equal to the generic one.
 //
 // It runs when every money argument is an exact float or an exact int below
-// 2^53 in magnitude.  A float is a double and every operation on floats is
-// the same IEEE operation the interpreter makes; round(x, 2) is round2().
-// An int is held as a double too, which is exact as long as every int result
-// stays below 2^53: each spin that could pass that bound, and each level
-// above kNativeLevels, hands the session to the generic loop instead, with
-// its state converted to the interpreter's objects of the same types.
+// 2^53 in magnitude, in one of two modes:
+//
+// Doubles.  A float is a double and every operation on floats is the same
+// IEEE operation the interpreter makes; round(x, 2) is round2().  An int is
+// held as a double too, which is exact while every int result stays below
+// 2^53: each spin that could pass that bound, and each level above
+// kNativeLevels, hands the session to the generic loop instead, with its
+// state converted to the interpreter's objects of the same types.
+//
+// Cents.  While every amount is finite and below 2^41 in magnitude, the
+// balance is an int64 count of cents.  That is exact: the balance and each
+// deduction and payout are two-decimal values d(c), the double nearest to
+// c / 100, and d(a) - d(b) as a double lies within 3 * 2^-11 (< 0.005) of
+// (a - b) / 100 when all values lie below 2^43, so round(d(a) - d(b), 2) is
+// d(a - b); likewise for a sum.  The comparisons become comparisons of cents
+// with thresholds found once from the doubles themselves (balance < target,
+// balance - stake < initial_balance - max_loss), since d() is increasing.
+// A spin that could leave that range continues in doubles.
 //
 // Draws come from the standard generator's state when NativeDraws can hold
 // it, else the whole session is generic.  Every kSpinsBetweenSignalChecks
@@ -16,13 +28,18 @@
 #include "strategy/estimates/session.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace orv::strategy::estimates {
 
 namespace {
 
-constexpr int kNativeLevels = 60;             // 29 * 2^57 still fits every integer type used
+constexpr int kNativeLevels = 60;                 // 54 * 2^57 still fits an int64
 constexpr double kExactInts = 9007199254740992.0;  // 2^53
+constexpr double kCentsMoney = 2199023255552.0;    // 2^41: amounts played in cents stay below this
+constexpr long long kCentsLimit = 219902325555200;  // 2^41 * 100
+constexpr long long kCentsRange = 1759218604441600; // 2^44 * 100: where thresholds are looked for
 constexpr long long kSpinsBetweenSignalChecks = 1 << 18;
 
 constexpr bool kWins[37] = {
@@ -60,6 +77,36 @@ py::object to_object(double value, bool is_int) {
     return is_int ? pyops::integer(static_cast<long long>(value)) : pyops::real(value);
 }
 
+// d(c): the two-decimal value of c cents as a double (exact division for |c| < 2^53).
+double from_cents(long long cents) { return static_cast<double>(cents) / 100.0; }
+
+// The cents c with d(c) == value, for a two-decimal value below 2^41.
+bool to_cents(double value, long long& cents) {
+    if (!(std::fabs(value) < kCentsMoney)) return false;
+    const long long guess = std::llround(value * 100.0);
+    for (long long c = guess - 1; c <= guess + 1; ++c) {
+        if (from_cents(c) == value) {
+            cents = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first cents value, within +-kCentsRange, at which `holds` (true for
+// all smaller values and false for all larger) is false.
+template <class Holds>
+long long first_failing(Holds holds) {
+    long long low = -kCentsRange, high = kCentsRange;
+    if (!holds(low)) return low;
+    if (holds(high)) return high;
+    while (high - low > 1) {  // holds(low), !holds(high)
+        const long long middle = low + (high - low) / 2;
+        (holds(middle) ? low : high) = middle;
+    }
+    return high;
+}
+
 }  // namespace
 
 // Everything a native session needs from its arguments, worked out once for
@@ -74,16 +121,44 @@ struct NativeArgs {
 
     // The ladder: the amounts of each level, in the types the interpreter gives them.
     struct Step {
-        double stake = 0.0;      // bet_amount set at this level
+        double stake = 0.0;      // bet_amount at this level
         double deduction = 0.0;  // round(bet_amount, 2)
         double inner = 0.0;      // payout for an inner number
         double edge = 0.0;       // payout for an edge number
         double reach = 0.0;      // how far one spin can move the balance
         bool exact = true;       // every int among them below 2^53
     } steps[kNativeLevels + 1];
+
+    // The same in cents, for levels 1 to cents_levels (0: no cents mode).
+    int cents_levels = 0;
+    long long cents_start = 0;   // round(initial_balance, 2)
+    long long cents_target = 0;  // balance < target exactly when cents < cents_target
+    struct CentsStep {
+        long long stop_below = 0;  // the stop-loss test holds exactly when cents < stop_below
+        long long deduction = 0;
+        long long payout[62] = {};  // by result; 0 for a loss (62: a step of 512 bytes)
+    } cents_steps[kNativeLevels + 1];
 };
 
 namespace {
+
+void plan_cents(NativeArgs& a) {
+    if (!to_cents(a.initial_balance.value, a.cents_start) || std::isnan(a.target)) return;
+    const double target = a.target;
+    a.cents_target = first_failing([&](long long c) { return from_cents(c) < target; });
+    for (int level = 1; level <= kNativeLevels; ++level) {
+        const NativeArgs::Step& step = a.steps[level];
+        NativeArgs::CentsStep& cents = a.cents_steps[level];
+        long long inner, edge;
+        if (!step.exact || !(std::fabs(step.stake) < kCentsMoney) || !to_cents(step.deduction, cents.deduction) ||
+            !to_cents(step.inner, inner) || !to_cents(step.edge, edge))
+            return;
+        const double stake = step.stake, bound = a.stop_bound;
+        cents.stop_below = first_failing([&](long long c) { return from_cents(c) - stake < bound; });
+        for (int r = 0; r < 37; ++r) cents.payout[r] = kWins[r] ? (kEdges[r] ? edge : inner) : 0;
+        a.cents_levels = level;
+    }
+}
 
 // The native arguments, or null when a session with these arguments has to
 // run over the interpreter's objects.
@@ -123,70 +198,125 @@ std::unique_ptr<NativeArgs> native_args(const SessionArgs& args) {
         step.exact = !unit_int || (std::fabs(step.stake) < kExactInts && std::fabs(step.inner) < kExactInts &&
                                    std::fabs(step.edge) < kExactInts);
     }
+    plan_cents(*a);
     return a;
 }
 
+// The state of a native session between two spins.  In cents mode the
+// balances are counts of cents, else doubles.
 struct NativeState {
+    long long balance_cents = 0;
+    long long last_cents = 0;
     double balance = 0.0;
     double last_balance = 0.0;
     long long level = 1;
-    bool can_i_double = false;
-    bool spun = false;       // a first spin passed its stop test (and was checked for an end)
-    bool last_set = false;   // last_balance was set from the balance after a win
+    bool in_cents = false;
+    bool spun = false;      // a first spin passed its stop test (and was checked for an end)
+    bool last_set = false;  // last_balance was set from the balance after a win
 };
 
 NativeState start_native(const NativeArgs& a) {
     NativeState s;
-    const double initial_balance = a.initial_balance.value;
-    s.balance = a.initial_balance.is_int ? initial_balance : round2(initial_balance);
-    s.last_balance = s.balance;
+    if (a.cents_levels > 0) {
+        s.in_cents = true;
+        s.balance_cents = s.last_cents = a.cents_start;
+    } else {
+        s.balance = round_amount(a.initial_balance);
+        s.last_balance = s.balance;
+    }
     return s;
 }
 
-enum class Stop { yes, no, pause, generic };
+enum class Stop { yes, no, pause, doubles, generic };
 
-Stop answer_stop(const NativeArgs& a, const NativeState& s) {
-    return s.balance >= a.target ? Stop::yes : Stop::no;
-}
-
+// Only a unit of 0 makes every stake 0; the check itself is the generic one.
 void refuse_if_endless(const SessionArgs& args, const NativeArgs& a) {
-    if (a.unit != 0.0) return;  // then no stake is 0 and nothing is refused
     refuse_endless_session(args.base_unit, to_object(a.initial_balance.value, a.initial_balance.is_int),
                            to_object(a.goal.value, a.goal.is_int),
                            to_object(a.max_loss.value, a.max_loss.is_int));
 }
 
-// Spins until the session ends, its spin budget runs out, or a spin could not
-// be made exactly in native numbers.  IntBalance: balance and amounts are
-// ints (no rounding; the bound on ints is checked before every spin).
+// Spins in cents until the session ends, its spin budget runs out, or a spin
+// could leave the range where cents are exact.
+Stop spin_cents(const SessionArgs& args, const NativeArgs& a, NativeState& s, Mt19937& engine,
+                long long& budget) {
+    long long balance = s.balance_cents, last = s.last_cents, level = s.level;
+    bool last_set = s.last_set;
+    Stop stop;
+    for (;;) {
+        if (budget <= 0) {
+            stop = Stop::pause;
+            break;
+        }
+        --budget;
+        if (balance >= a.cents_target) {
+            stop = Stop::yes;
+            break;
+        }
+        if (level > a.cents_levels || balance >= kCentsLimit || balance <= -kCentsLimit) {
+            stop = Stop::doubles;
+            break;
+        }
+        const NativeArgs::CentsStep& step = a.cents_steps[level];
+        if (balance < step.stop_below) {
+            stop = Stop::no;  // the loop test held just before
+            break;
+        }
+        if (!s.spun) {
+            s.spun = true;
+            if (a.unit == 0.0) refuse_if_endless(args, a);
+        }
+        balance -= step.deduction;
+        const int result = engine.below37();
+        balance += step.payout[result];
+        // Settlement without branches (the result is random): a win at level 1
+        // or 2, or one that restores the balance, resets; a loss climbs.
+        const long long win = kWins[result];
+        const long long reset = win & (static_cast<long long>(level <= 2) | static_cast<long long>(balance >= last));
+        const long long keep = reset - 1;  // all ones unless reset
+        last = (last & keep) | (balance & ~keep);
+        last_set |= reset != 0;
+        const long long climbed = level + 1 - win;
+        level = (climbed & keep) | (1 & ~keep);
+    }
+    s.balance_cents = balance;
+    s.last_cents = last;
+    s.level = level;
+    s.last_set = last_set;
+    return stop;
+}
+
+// Spins in doubles until the session ends, its spin budget runs out, or a
+// spin could not be made exactly in native numbers.  IntBalance: balance
+// and amounts are ints (no rounding; the bound on ints is checked before
+// every spin).
 template <bool IntBalance>
-Stop spin(const SessionArgs& args, const NativeArgs& a, NativeState& s, Mt19937& engine, long long& budget) {
+Stop spin_doubles(const SessionArgs& args, const NativeArgs& a, NativeState& s, Mt19937& engine,
+                  long long& budget) {
     auto money = [](double x) { return IntBalance ? x : round2(x); };
     for (;;) {
         if (budget <= 0) return Stop::pause;
         --budget;
-        if (!(s.balance < a.target)) return answer_stop(a, s);
+        if (!(s.balance < a.target)) return s.balance >= a.target ? Stop::yes : Stop::no;
         if (s.level > kNativeLevels) return Stop::generic;
         const NativeArgs::Step& step = a.steps[s.level];
         if (!step.exact) return Stop::generic;
         if (IntBalance && !(std::fabs(s.balance) + step.reach < kExactInts)) return Stop::generic;
 
-        // The stake is this level's (a repeated stake at level 4 or more is the
-        // one set when the level was reached, the same amount).
-        if (s.balance - step.stake < a.stop_bound) return answer_stop(a, s);
+        // The stake is this level's: a stake repeated at level 4 or more is the
+        // one set when the level was reached, the same amount.
+        if (s.balance - step.stake < a.stop_bound) return s.balance >= a.target ? Stop::yes : Stop::no;
         if (!s.spun) {
             s.spun = true;
-            refuse_if_endless(args, a);
+            if (a.unit == 0.0) refuse_if_endless(args, a);
         }
         s.balance = money(s.balance - step.deduction);
 
         const int result = engine.below37();
         if (!kWins[result]) {
             s.level += 1;
-            s.can_i_double = true;
             continue;
         }
-        if (s.level >= 4) s.can_i_double = false;
         s.balance = money(s.balance + (kEdges[result] ? step.edge : step.inner));
         if (s.level <= 2 || s.balance >= s.last_balance) {
             s.last_balance = money(s.balance);
@@ -196,9 +326,16 @@ Stop spin(const SessionArgs& args, const NativeArgs& a, NativeState& s, Mt19937&
     }
 }
 
+void leave_cents(NativeState& s) {
+    s.in_cents = false;
+    s.balance = from_cents(s.balance_cents);
+    s.last_balance = from_cents(s.last_cents);
+}
+
 // The native state as the generic session's objects, of the types the
 // interpreter would hold at this point.
-GenericSession to_generic(const SessionArgs& args, const NativeArgs& a, const NativeState& s) {
+GenericSession to_generic(const SessionArgs& args, const NativeArgs& a, NativeState& s) {
+    if (s.in_cents) leave_cents(s);
     const bool unit_int = a.base_unit.is_int;
     const bool ib_int = a.initial_balance.is_int;
     GenericSession g;
@@ -209,10 +346,11 @@ GenericSession to_generic(const SessionArgs& args, const NativeArgs& a, const Na
     g.balance = to_object(s.balance, ib_int && (unit_int || !s.spun));
     g.last_balance = to_object(s.last_balance, ib_int && (unit_int || !s.last_set));
     g.level = s.level;
-    g.can_i_double = s.can_i_double;
+    // At level 4 or more the stake to come is the level's fresh one in any
+    // case (see spin_doubles), so the generic loop may work it out afresh.
+    g.can_i_double = true;
+    g.bet_amount = py::none();
     g.checked = s.spun;
-    // Read only for a repeated stake, which is the stake of the same level.
-    g.bet_amount = s.spun && s.level >= 4 && !s.can_i_double ? fresh_stake(args.base_unit, s.level) : py::none();
     return g;
 }
 
@@ -223,7 +361,7 @@ Sessions::Sessions(PyObject* module, SessionArgs args)
 
 Sessions::~Sessions() = default;
 
-py::object Sessions::play() {
+bool Sessions::play() {
     if (!native_known_) {
         native_ = native_args(args_);
         native_known_ = true;
@@ -233,18 +371,32 @@ py::object Sessions::play() {
     return finish_generic(module_, session);
 }
 
-py::object Sessions::play_native() {
+bool Sessions::play_native() {
     const NativeArgs& a = *native_;
     NativeState s = start_native(a);
     for (;;) {
-        const Stop stop = a.int_balance ? spin<true>(args_, a, s, draws_.engine(), spins_to_signal_check_)
-                                        : spin<false>(args_, a, s, draws_.engine(), spins_to_signal_check_);
-        if (stop == Stop::yes || stop == Stop::no) return answer(stop == Stop::yes);
-        draws_.release();
-        if (stop == Stop::pause) {
-            spins_to_signal_check_ = kSpinsBetweenSignalChecks;
-            if (PyErr_CheckSignals() < 0) throw py::error_already_set();
-            if (draws_.acquire()) continue;  // a signal handler may have replaced `random`
+        Mt19937& engine = draws_.engine();
+        long long& budget = spins_to_signal_check_;
+        const Stop stop = s.in_cents       ? spin_cents(args_, a, s, engine, budget)
+                          : a.int_balance ? spin_doubles<true>(args_, a, s, engine, budget)
+                                          : spin_doubles<false>(args_, a, s, engine, budget);
+        switch (stop) {
+            case Stop::yes:
+                return true;
+            case Stop::no:
+                return false;
+            case Stop::doubles:
+                leave_cents(s);
+                continue;
+            case Stop::pause:
+                draws_.release();
+                spins_to_signal_check_ = kSpinsBetweenSignalChecks;
+                if (PyErr_CheckSignals() < 0) throw py::error_already_set();
+                if (draws_.acquire()) continue;  // a signal handler may have replaced `random`
+                break;
+            case Stop::generic:
+                draws_.release();
+                break;
         }
         GenericSession session = to_generic(args_, a, s);
         return finish_generic(module_, session);

@@ -60,7 +60,7 @@ object percentage(PyObject* self, PyObject* const* bound) {
     for (long pass = 0; pass < kRepetition; ++pass) {
         object simulator = globals.get(names::Orv_Tandrel_Pim_Simulator);
         if (simulator.ptr() == body().simulator) {
-            result.add(sessions.play().ptr() == yes.ptr());
+            result.add(sessions.play());
             continue;
         }
         sessions.pause();

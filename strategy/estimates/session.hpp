@@ -40,8 +40,8 @@ struct GenericSession {
 // The start: the three money values rounded, balance, level and recovery target.
 GenericSession start_generic(const SessionArgs& args);
 
-// Spins until the session ends; "yes" or "no".
-py::object finish_generic(PyObject* module, GenericSession& session);
+// Spins until the session ends; true for "yes" (the goal reached).
+bool finish_generic(PyObject* module, GenericSession& session);
 
 // The stake set at `level` when it is worked out afresh: 20, 25 or 29 units,
 // then 2^(level-3) * 29 units, of round(base_unit, 2).
@@ -73,11 +73,12 @@ public:
     Sessions(const Sessions&) = delete;
     Sessions& operator=(const Sessions&) = delete;
 
-    py::object play();
+    // One session; true for "yes".
+    bool play();
     void pause() { draws_.release(); }
 
 private:
-    py::object play_native();
+    bool play_native();
 
     PyObject* module_;
     SessionArgs args_;

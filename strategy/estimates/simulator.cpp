@@ -16,9 +16,9 @@ PyObject* Orv_Tandrel_Pim_Simulator(PyObject* self, PyObject* const* args, Py_ss
     if (!bind_arguments({"Orv_Tandrel_Pim_Simulator", kParams, 4}, args, nargsf, kwnames, bound)) return nullptr;
     return guarded([&] {
         estimates::Sessions sessions(self, {bound[0], bound[1], bound[2], bound[3]});
-        py::object result = sessions.play();
+        const bool yes = sessions.play();
         sessions.pause();
-        return result;
+        return estimates::answer(yes);
     });
 }
 

@@ -137,10 +137,11 @@ void read_state(PyObject* generator, Mt19937& engine) {
         PyErr_SetString(PyExc_SystemError, "random generator state of an unexpected form");
         throw py::error_already_set();
     }
+    std::uint32_t words[Mt19937::kWords];
     for (int i = 0; i < Mt19937::kWords; ++i) {
         unsigned long word = PyLong_AsUnsignedLong(PyTuple_GET_ITEM(state.ptr(), i));
         if (word == static_cast<unsigned long>(-1) && PyErr_Occurred()) throw py::error_already_set();
-        engine.words[i] = static_cast<std::uint32_t>(word);
+        words[i] = static_cast<std::uint32_t>(word);
     }
     long index = PyLong_AsLong(PyTuple_GET_ITEM(state.ptr(), Mt19937::kWords));
     if (index == -1 && PyErr_Occurred()) throw py::error_already_set();
@@ -148,17 +149,20 @@ void read_state(PyObject* generator, Mt19937& engine) {
         PyErr_SetString(PyExc_SystemError, "random generator state of an unexpected form");
         throw py::error_already_set();
     }
-    engine.index = static_cast<int>(index);
+    engine.set_state(words, static_cast<int>(index));
 }
 
 void write_state(PyObject* generator, const Mt19937& engine) {
+    std::uint32_t words[Mt19937::kWords];
+    int position;
+    engine.get_state(words, position);
     py::object state = steal_or_throw(PyTuple_New(kStateItems));
     for (int i = 0; i < Mt19937::kWords; ++i) {
-        PyObject* word = PyLong_FromUnsignedLong(engine.words[i]);
+        PyObject* word = PyLong_FromUnsignedLong(words[i]);
         if (!word) throw py::error_already_set();
         PyTuple_SET_ITEM(state.ptr(), i, word);
     }
-    PyObject* index = PyLong_FromLong(engine.index);
+    PyObject* index = PyLong_FromLong(position);
     if (!index) throw py::error_already_set();
     PyTuple_SET_ITEM(state.ptr(), Mt19937::kWords, index);
     PyObject* args[] = {generator, state.ptr()};
@@ -182,8 +186,7 @@ NativeDraws::~NativeDraws() {
     PyErr_Restore(type, value, traceback);
 }
 
-bool NativeDraws::acquire() {
-    if (held_) return true;
+bool NativeDraws::take() {
     PyObject* generator = standard_generator(module_);
     if (!generator) return false;
     generator_ = py::reinterpret_borrow<py::object>(generator);

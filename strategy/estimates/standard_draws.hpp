@@ -27,13 +27,15 @@ public:
     // True when the draws can be made natively from now on; the generator's
     // state is then held here.  False, with nothing held, when a draw has
     // to go through the interpreter's objects.
-    bool acquire();
+    bool acquire() { return held_ || take(); }
     // Hands a held state back to the generator (nothing when none is held).
     void release();
     bool held() const { return held_; }
     Mt19937& engine() { return engine_; }
 
 private:
+    bool take();
+
     PyObject* module_;
     py::object generator_;  // the standard generator instance while held
     Mt19937 engine_;

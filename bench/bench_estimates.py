@@ -1,0 +1,182 @@
+"""Benchmark of the estimates (a script, not a test).
+
+Run (after building; the test helper module comes with the build):
+
+    ORV_MODULE_DIR=build/modules python3 bench/bench_estimates.py [seed]
+
+In one process, from one seed, for each argument set it times
+Orv_Tandrel_Pim_Percentage against the pure-Python simulator below (the same
+rules, written the straightforward way), both started from the same generator
+state, and checks that both give the same percentage and leave the generator
+in the same state.  It prints the ratio, the nanoseconds per simulated spin,
+and next to them the nanoseconds per draw of a C++ loop that only draws the
+same numbers from the same state (test helper orv_test_native).  Then it
+times Orv_Tandrel_Pim_Optimal_Base_Unit over six chip values, with a small
+stand-in for the host's Rovanta.
+
+Targets (Python 3.11): ratio >= 50 for the float sets, >= 20 for the int
+set; ns per spin within 2x of ns per draw.  Exits non-zero when a result
+differs (never because of a missed target; it only reports those).
+"""
+import os
+import random
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MODULE_DIR = os.path.abspath(os.environ.get("ORV_MODULE_DIR", os.path.join(ROOT, "build", "modules")))
+sys.path[:0] = [MODULE_DIR, os.path.join(os.path.dirname(MODULE_DIR), "test_modules"), os.path.join(ROOT, "host")]
+
+import Orv_Tandrel_Pim as strategy  # noqa: E402
+import orv_test_native  # noqa: E402
+
+NUMBERS_1A = [4, 5, 7, 8, 10, 11, 13, 14, 16, 17, 19, 20, 22, 23, 25, 26, 28, 29, 31, 32]
+
+# (base_unit, initial_balance, goal, max_loss)
+FLOAT_SETS = [
+    (0.1, 100.0, 10.0, 50.0),
+    (0.5, 100.0, 10.0, 50.0),
+    (1.0, 100.0, 10.0, 50.0),
+    (0.1, 100.0, 50.0, 50.0),
+    (0.5, 100.0, 50.0, 50.0),
+]
+INT_SETS = [(1, 100, 10, 50)]
+CHIPS = [0.1, 0.2, 0.5, 1, 2, 5]
+
+
+def python_simulator(base_unit, initial_balance, goal, max_loss):
+    initial_balance = round(initial_balance, 2)
+    balance = round(initial_balance, 2)
+    max_loss = round(max_loss, 2)
+    goal = round(goal, 2)
+    winning_numbers = list(NUMBERS_1A)
+    level = 1
+    last_balance = round(initial_balance, 2)
+    can_i_double = None
+    bet_amount = None
+    while balance < initial_balance + goal:
+        if level == 1:
+            bet_amount = 20 * round(base_unit, 2)
+        elif level == 2:
+            bet_amount = 25 * round(base_unit, 2)
+        elif level == 3:
+            bet_amount = 29 * round(base_unit, 2)
+        elif can_i_double:
+            bet_amount = 2 ** (level - 3) * 29 * round(base_unit, 2)
+        if balance - bet_amount < initial_balance - max_loss:
+            break
+        balance = round(balance - round(bet_amount, 2), 2)
+        result = random.choice(range(37))
+        if result in winning_numbers:
+            if level == 1:
+                balance = round(balance + round(36 * base_unit, 2), 2)
+                last_balance = round(balance, 2)
+            elif level == 2:
+                balance = round(balance + round(45 * base_unit, 2), 2)
+                last_balance = round(balance, 2)
+                level = 1
+            else:
+                if level >= 4:
+                    can_i_double = False
+                edge = result == 4 or result == 5 or result == 31 or result == 32
+                units = (45 if edge else 54) * 2 ** (level - 3)
+                balance = round(balance + round(units * base_unit, 2), 2)
+                if balance >= last_balance:
+                    last_balance = round(balance, 2)
+                    level = 1
+        else:
+            level += 1
+            can_i_double = True
+    return "yes" if balance >= initial_balance + goal else "no"
+
+
+def python_percentage(base_unit, initial_balance, goal, max_loss):
+    result = 0
+    for _ in range(10000):
+        result += python_simulator(base_unit, initial_balance, goal, max_loss) == "yes"
+    return round(result * 100 / 10000, 2)
+
+
+REPEAT_NATIVE = 7
+REPEAT_PYTHON = 3
+
+
+def timed(fn, *args):
+    start = time.perf_counter_ns()
+    value = fn(*args)
+    return value, time.perf_counter_ns() - start
+
+
+def best(repeat, state, fn, *args):
+    """Best time of `repeat` runs, each from the generator state `state`:
+    (value, ns, generator state after)."""
+    runs = []
+    for _ in range(repeat):
+        random.setstate(state)
+        value, ns = timed(fn, *args)
+        runs.append((ns, value, random.getstate()))
+    assert all(value == runs[0][1] and after == runs[0][2] for _, value, after in runs)
+    ns, value, after = min(runs, key=lambda run: run[0])
+    return value, ns, after
+
+
+def bench_set(args, target):
+    """Runs one set from the generator's current state; leaves it advanced."""
+    before = random.getstate()
+    native, native_ns, after_native = best(REPEAT_NATIVE, before, strategy.Orv_Tandrel_Pim_Percentage,
+                                           *args, None, True)
+    python, python_ns, after_python = best(REPEAT_PYTHON, before, python_percentage, *args)
+    random.setstate(after_native)
+
+    spins = orv_test_native.draws_between(before[1], after_native[1], 10**10)
+    draw_runs = [orv_test_native.draw_only(before[1], spins) for _ in range(REPEAT_NATIVE)]
+    draw_state = draw_runs[0][1]
+    draw_ns = min(ns for _, _, ns in draw_runs)
+    same = native == python and after_native == after_python and draw_state == after_native[1]
+    ratio = python_ns / native_ns
+    per_spin = native_ns / spins
+    per_draw = draw_ns / spins
+    print(
+        f"{str(args):28} {native:7.2f} {'same' if same else 'DIFFERENT':>9} "
+        f"{python_ns / 1e6:9.1f} {native_ns / 1e6:8.2f} {ratio:7.1f}x (>= {target}x) "
+        f"{spins:9d} {per_spin:7.1f} {per_draw:7.1f} {per_spin / per_draw:5.2f}x"
+    )
+    return same
+
+
+class StandInRovanta:
+    """Just the host operation the search calls."""
+
+    def get_base_units(self, casino, table, currency):
+        return list(CHIPS)
+
+
+def bench_search():
+    host = strategy.Rovanta
+    strategy.Rovanta = StandInRovanta()
+    try:
+        (chip, percentage), ns, _ = best(REPEAT_PYTHON, random.getstate(), strategy.Orv_Tandrel_Pim_Optimal_Base_Unit,
+                                         "Casino", "Table", "EUR", 100.0, 10.0, 50.0, None)
+    finally:
+        strategy.Rovanta = host
+    print(f"Orv_Tandrel_Pim_Optimal_Base_Unit over {CHIPS} (100.0, 10.0, 50.0): "
+          f"{ns / 1e6:.1f} ms -> chip {chip!r}, {percentage}%")
+
+
+def main():
+    seed = int(sys.argv[1]) if len(sys.argv) > 1 else 20240611
+    random.seed(seed)
+    print(f"Python {sys.version.split()[0]}, seed {seed}")
+    print(f"{'set':28} {'percent':>7} {'check':>9} {'python ms':>9} {'native ms':>8} {'ratio':>8} "
+          f"{'':10} {'spins':>9} {'ns/spin':>7} {'ns/draw':>7} {'spin/draw':>9}")
+    ok = True
+    for args in FLOAT_SETS:
+        ok &= bench_set(args, 50)
+    for args in INT_SETS:
+        ok &= bench_set(args, 20)
+    bench_search()
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
