@@ -1,0 +1,203 @@
+"""Orv_Tandrel_Pim_Simulator: one session of the 1A "Agressive" ladder.
+
+The ladder's cases run with scripted draws on three roads: a scripted object
+bound as the module global `random` (which also logs the calls it gets), the
+standard generator set to a state that draws the script (native draws), and
+the same state drawn through a stand-in `random` (the interpreter's path).
+"""
+import math
+import random
+import time
+import types
+
+import pytest
+
+from estimates_support import ScriptedRandom, draws_made, generic_random, interrupt_after, state_drawing
+from estimates_support import isolated  # noqa: F401 (autouse fixture)
+
+INF = math.inf
+NAN = math.nan
+
+ROADS = ["scripted", "native", "generic"]
+
+
+def play(strategy, monkeypatch, road, args, results):
+    """The simulator's answer for `args` with the draws `results`, on `road`;
+    checks that exactly those draws were made."""
+    if road == "scripted":
+        scripted = ScriptedRandom(results)
+        monkeypatch.setattr(strategy, "random", scripted)
+        answer = strategy.Orv_Tandrel_Pim_Simulator(*args)
+        assert scripted.log == scripted.expected_log(len(results))
+        return answer
+    random.setstate(state_drawing(results))
+    if road == "generic":
+        monkeypatch.setattr(strategy, "random", generic_random())
+    answer = strategy.Orv_Tandrel_Pim_Simulator(*args)
+    assert draws_made() == len(results)
+    return answer
+
+
+# (base_unit, initial_balance, goal, max_loss), draws, answer
+LADDER = {
+    "goal rounding to 0: yes, no draw": ((1, 100, 0.004, 50), [], "yes"),
+    "goal below 0: yes, no draw": ((1.0, 100.0, -5.0, 50.0), [], "yes"),
+    "base unit never used when the goal is 0": (("not a number", 100, 0, 50), [], "yes"),
+    "first stake above the stop-loss: no draw": ((1, 100, 10, 19), [], "no"),
+    "stop-loss test is strict": ((1, 100, 10, 20), [7], "yes"),
+    "negative stop-loss stops at once": ((0.5, 100.0, 10.0, -1.0), [], "no"),
+    "stop test with the unrounded stake": ((0.14, 10, 10, 2.8), [], "no"),
+    "target is the unrounded sum: 3.3 does not end": ((0.064, 1.1, 2.2, 10), [7, 7, 7], "yes"),
+    "target is the unrounded sum: 3.31 ends": ((0.1335, 1.1, 2.2, 10), [7], "yes"),
+    "ints: 100 - 20 + 36 = 116": ((1, 100, 16, 100), [7], "yes"),
+    "floats: the same values": ((1.0, 100.0, 16.0, 100.0), [7], "yes"),
+    "ints stay exact above 2^53": ((1, 10**30, 16, 100), [7], "yes"),
+    "floats absorb the stake at 1e30": ((1.0, 1e30, 16.0, 100.0), [], "yes"),
+    "stake from the rounded unit, payout from the unrounded": ((0.125, 100, 2.1, 50), [7], "yes"),
+    "a win at level 2 resets below the target (101.76 ends)": ((0.126, 100, 1.76, 50), [0, 7, 7], "yes"),
+    "a win at level 2 resets below the target (1.77 needs one more)": ((0.126, 100, 1.77, 50), [0, 7, 7, 7], "yes"),
+    "level 4 win below the target keeps the level and repeats the stake": ((1, 1000, 8, 1000), [0, 0, 0, 7, 4], "yes"),
+    "... balance 1008 exactly": ((1, 1000, 9, 1000), [0, 0, 0, 7, 4, 7], "yes"),
+    "a loss after a repeat doubles again (1018 ends)": ((1, 1000, 18, 1000), [0, 0, 0, 7, 0, 7], "yes"),
+    "a loss after a repeat doubles again (19 needs one more)": ((1, 1000, 19, 1000), [0, 0, 0, 7, 0, 7, 7], "yes"),
+    "0 is a loss": ((1, 100, 10, 50), [0, 0], "no"),
+    "a unit rounding to 0 stakes nothing; payout 0.14": ((0.004, 100, 0.14, 0), [7], "yes"),
+    "a negative unit: the deduction raises, a win lowers": ((-1, 100, 30, 50), [7, 0, 0, 0], "yes"),
+    "landing on last_balance at level 5 resets (16 ends)": ((1, 100, 16, 1000), [0, 0, 0, 4, 0, 7, 7], "yes"),
+    "landing on last_balance at level 5 resets (17 needs one more)": ((1, 100, 17, 1000), [0, 0, 0, 4, 0, 7, 7, 7],
+                                                                      "yes"),
+    "edge numbers pay 45 at level 3": ((1, 100, 16, 1000), [0, 0, 4, 32, 31, 7], "yes"),
+    "NaN balance ends the loop: no": ((1.0, NAN, 10.0, 50.0), [], "no"),
+    "NaN goal ends the loop: no": ((1.0, 100.0, NAN, 50.0), [], "no"),
+    "NaN stop-loss never stops": ((1.0, 100.0, 10.0, NAN), [0, 0, 0, 0, 7, 7], "yes"),
+    "infinite stop-loss never stops": ((1.0, 100.0, 10.0, INF), [0, 0, 0, 0, 7, 7], "yes"),
+    "NaN base unit: the balance turns NaN after one draw": ((NAN, 100.0, 10.0, 50.0), [7], "no"),
+}
+
+
+@pytest.mark.parametrize("road", ROADS)
+@pytest.mark.parametrize("args, results, answer", LADDER.values(), ids=LADDER.keys())
+def test_ladder(strategy, monkeypatch, road, args, results, answer):
+    assert play(strategy, monkeypatch, road, args, results) == answer
+
+
+def test_answers_are_the_module_strings(strategy, monkeypatch):
+    first = play(strategy, monkeypatch, "native", (1, 100, 16, 100), [7])
+    again = play(strategy, monkeypatch, "generic", (1, 100, 16, 100), [7])
+    stopped = strategy.Orv_Tandrel_Pim_Simulator(1, 100, 10, 19)
+    assert first is again and first == "yes"
+    assert stopped is strategy.Orv_Tandrel_Pim_Simulator(1, 100, 10, 10) and stopped == "no"
+
+
+def test_keywords(strategy, monkeypatch):
+    scripted = ScriptedRandom([7])
+    monkeypatch.setattr(strategy, "random", scripted)
+    assert strategy.Orv_Tandrel_Pim_Simulator(max_loss=100, goal=16, initial_balance=100, base_unit=1) == "yes"
+
+
+def test_random_is_looked_up_at_every_draw(strategy, monkeypatch):
+    second = ScriptedRandom([7, 7])
+
+    class SwitchesAfterOneDraw(ScriptedRandom):
+        def _choice(self, seq):
+            monkeypatch.setattr(strategy, "random", second)
+            return super()._choice(seq)
+
+    first = SwitchesAfterOneDraw([0])
+    monkeypatch.setattr(strategy, "random", first)
+    # 80 after the loss, 100 after the level-2 win, 116 after the level-1 win.
+    assert strategy.Orv_Tandrel_Pim_Simulator(1, 100, 0.5, 100) == "yes"
+    assert first.log == first.expected_log(1) and second.log == second.expected_log(2)
+
+
+FAILURES = {
+    "non-number goal at the start": ((1, 100, "10", 50), TypeError),
+    "None initial balance at the start": ((1, None, 10, 50), TypeError),
+    "non-number base unit at the first stake": (("1", 100, 10, 50), TypeError),
+    "None base unit at the first stake": ((None, 100, 10, 50), TypeError),
+}
+
+
+@pytest.mark.parametrize("args, error", FAILURES.values(), ids=FAILURES.keys())
+def test_values_round_rejects(strategy, monkeypatch, args, error):
+    scripted = ScriptedRandom([])
+    monkeypatch.setattr(strategy, "random", scripted)
+    with pytest.raises(error):
+        strategy.Orv_Tandrel_Pim_Simulator(*args)
+    assert scripted.log == []
+
+
+def test_failing_draws(strategy, monkeypatch):
+    monkeypatch.delattr(strategy, "random")
+    with pytest.raises(NameError, match=r"^name 'random' is not defined$"):
+        strategy.Orv_Tandrel_Pim_Simulator(1, 100, 10, 50)
+    monkeypatch.setattr(strategy, "random", types.SimpleNamespace(), raising=False)
+    with pytest.raises(AttributeError):
+        strategy.Orv_Tandrel_Pim_Simulator(1, 100, 10, 50)
+
+    def broken(seq):
+        raise LookupError("no result")
+
+    monkeypatch.setattr(strategy, "random", types.SimpleNamespace(choice=broken))
+    with pytest.raises(LookupError, match="no result"):
+        strategy.Orv_Tandrel_Pim_Simulator(1, 100, 10, 50)
+    # Without a draw, `random` is never needed.
+    assert strategy.Orv_Tandrel_Pim_Simulator(1, 100, 0, 50) == "yes"
+
+
+def test_random_from_the_builtins(strategy, monkeypatch):
+    import builtins
+
+    monkeypatch.delattr(strategy, "random")
+    monkeypatch.setattr(builtins, "random", ScriptedRandom([7]), raising=False)
+    assert strategy.Orv_Tandrel_Pim_Simulator(1, 100, 16, 100) == "yes"
+
+
+# Sessions that cannot end are refused before their first draw.
+REFUSED = {
+    "base unit 0": (0, 100, 10, 50),
+    "base unit 0.0, stop-loss 0": (0.0, 100.0, 10.0, 0.0),
+    "base unit -0.0": (-0.0, 100.0, 10.0, 50.0),
+    "base unit whose level-1 payout rounds to 0": (0.0001, 100, 10, 50),
+    "negative one": (-0.0001, 100, 10, 50),
+    "positive payouts, infinite goal": (0.004, 100, INF, 50),
+    "negative payouts, infinite stop-loss": (-0.004, 100, 10, INF),
+    "negative payouts, NaN stop-loss": (-0.004, 100.0, 10.0, NAN),
+    "base unit 0 with a NaN stop-loss": (0.0, 100.0, 10.0, NAN),
+}
+
+
+@pytest.mark.parametrize("road", ROADS)
+@pytest.mark.parametrize("args", REFUSED.values(), ids=REFUSED.keys())
+def test_sessions_that_cannot_end_are_refused(strategy, monkeypatch, road, args):
+    with pytest.raises(ValueError, match=r"^this simulated session can never end: with a base unit of "):
+        play(strategy, monkeypatch, road, args, [])
+
+
+# The same kinds of values where the session does end.
+ENDING = {
+    "base unit 0, goal 0": ((0, 100, 0, 50), [], "yes"),
+    "base unit 0, negative stop-loss": ((0, 100, 10, -1), [], "no"),
+    "base unit 0.004 reaches the goal": ((0.004, 100, 0.28, 50), [7, 7], "yes"),
+    "base unit 0.004 with a stop-loss of 0": ((0.004, 100, 0.14, 0), [0, 7], "yes"),
+    "payout 0.01 from level 1": ((0.0002, 100, 0.02, 50), [7, 7], "yes"),
+    "negative 0.004 falls to the stop-loss": ((-0.004, 100, 10, 0.1), [7], "no"),
+}
+
+
+@pytest.mark.parametrize("road", ROADS)
+@pytest.mark.parametrize("args, results, answer", ENDING.values(), ids=ENDING.keys())
+def test_sessions_near_the_refusal_still_end(strategy, monkeypatch, road, args, results, answer):
+    assert play(strategy, monkeypatch, road, args, results) == answer
+
+
+def test_ctrl_c_stops_an_endless_generic_session(strategy, monkeypatch):
+    # Always 0 (a C function, no Python code between draws) and no stop-loss:
+    # this session never ends by itself.
+    monkeypatch.setattr(strategy, "random", types.SimpleNamespace(choice=min))
+    sender = interrupt_after(0.3)
+    start = time.monotonic()
+    with pytest.raises(KeyboardInterrupt):
+        strategy.Orv_Tandrel_Pim_Simulator(1, 100, 10, INF)
+    sender.wait()
+    assert time.monotonic() - start < 5
