@@ -189,7 +189,7 @@ def test_estimate_equals_10000_simulator_calls(strategy):
 
 def test_a_session_that_cannot_end_is_refused(strategy, capsys):
     before = random.getstate()
-    with pytest.raises(ValueError, match="can never end"):
+    with pytest.raises(ValueError, match="cannot end in practice"):
         strategy.Orv_Tandrel_Pim_Percentage(0, 100, 10, 50, None, False)
     assert random.getstate() == before and capsys.readouterr().out == PROBABILITY_LINE
 

@@ -170,7 +170,7 @@ REFUSED = {
 @pytest.mark.parametrize("road", ROADS)
 @pytest.mark.parametrize("args", REFUSED.values(), ids=REFUSED.keys())
 def test_sessions_that_cannot_end_are_refused(strategy, monkeypatch, road, args):
-    with pytest.raises(ValueError, match=r"^this simulated session can never end: with a base unit of "):
+    with pytest.raises(ValueError, match=r"^this simulated session cannot end in practice: with a base unit of "):
         play(strategy, monkeypatch, road, args, [])
 
 

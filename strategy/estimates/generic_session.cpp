@@ -51,8 +51,8 @@ object payout(handle base_unit, long long level, bool inner) {
 
 [[noreturn]] void refuse(const char* why, handle base_unit) {
     PyErr_Format(PyExc_ValueError,
-                 "this simulated session can never end: with a base unit of %R every stake "
-                 "rounds to 0, %s",
+                 "this simulated session cannot end in practice: with a base unit of %R every "
+                 "stake rounds to 0, %s",
                  base_unit.ptr(), why);
     throw py::error_already_set();
 }
@@ -76,7 +76,10 @@ void refuse_endless_session(handle base_unit, handle initial_balance, handle goa
     object zero = integer(0);
     if (!eq(round2(base_unit), zero)) return;
     object first_payout = round2(mul(integer(36), base_unit));
-    if (eq(first_payout, zero)) refuse("and a win at level 1 pays 0, so the balance never moves", base_unit);
+    if (eq(first_payout, zero))
+        refuse("and so does the payout of a win at level 1: the balance could move only on rare wins at "
+               "higher levels, if ever",
+               base_unit);
     const double infinity = std::numeric_limits<double>::infinity();
     if (gt(first_payout, zero) && eq(add(initial_balance, goal), real(infinity)))
         refuse("and the payouts can never raise the balance to an infinite target", base_unit);

@@ -94,12 +94,18 @@ bool to_cents(double value, long long& cents) {
 }
 
 // The first cents value, within +-kCentsRange, at which `holds` (true for
-// all smaller values and false for all larger) is false.
+// all smaller values and false for all larger) is false; `guess` is where
+// it should be, give or take a few cents.
 template <class Holds>
-long long first_failing(Holds holds) {
+long long first_failing(Holds holds, double guess) {
     long long low = -kCentsRange, high = kCentsRange;
     if (!holds(low)) return low;
     if (holds(high)) return high;
+    if (std::fabs(guess) < static_cast<double>(kCentsRange)) {
+        const long long near = std::llround(guess);
+        if (holds(near - 2)) low = near - 2;
+        if (!holds(near + 2)) high = near + 2;
+    }
     while (high - low > 1) {  // holds(low), !holds(high)
         const long long middle = low + (high - low) / 2;
         (holds(middle) ? low : high) = middle;
@@ -145,7 +151,7 @@ namespace {
 void plan_cents(NativeArgs& a) {
     if (!to_cents(a.initial_balance.value, a.cents_start) || std::isnan(a.target)) return;
     const double target = a.target;
-    a.cents_target = first_failing([&](long long c) { return from_cents(c) < target; });
+    a.cents_target = first_failing([&](long long c) { return from_cents(c) < target; }, target * 100.0);
     for (int level = 1; level <= kNativeLevels; ++level) {
         const NativeArgs::Step& step = a.steps[level];
         NativeArgs::CentsStep& cents = a.cents_steps[level];
@@ -154,7 +160,8 @@ void plan_cents(NativeArgs& a) {
             !to_cents(step.inner, inner) || !to_cents(step.edge, edge))
             return;
         const double stake = step.stake, bound = a.stop_bound;
-        cents.stop_below = first_failing([&](long long c) { return from_cents(c) - stake < bound; });
+        cents.stop_below =
+            first_failing([&](long long c) { return from_cents(c) - stake < bound; }, (bound + stake) * 100.0);
         for (int r = 0; r < 37; ++r) cents.payout[r] = kWins[r] ? (kEdges[r] ? edge : inner) : 0;
         a.cents_levels = level;
     }
@@ -239,9 +246,10 @@ void refuse_if_endless(const SessionArgs& args, const NativeArgs& a) {
 // Spins in cents until the session ends, its spin budget runs out, or a spin
 // could leave the range where cents are exact.
 Stop spin_cents(const SessionArgs& args, const NativeArgs& a, NativeState& s, Mt19937& engine,
-                long long& budget) {
-    long long balance = s.balance_cents, last = s.last_cents, level = s.level;
+                long long& spins_left) {
+    long long balance = s.balance_cents, last = s.last_cents, level = s.level, budget = spins_left;
     bool last_set = s.last_set;
+    const long long target = a.cents_target, levels = a.cents_levels;
     Stop stop;
     for (;;) {
         if (budget <= 0) {
@@ -249,11 +257,11 @@ Stop spin_cents(const SessionArgs& args, const NativeArgs& a, NativeState& s, Mt
             break;
         }
         --budget;
-        if (balance >= a.cents_target) {
+        if (balance >= target) {
             stop = Stop::yes;
             break;
         }
-        if (level > a.cents_levels || balance >= kCentsLimit || balance <= -kCentsLimit) {
+        if (level > levels || balance >= kCentsLimit || balance <= -kCentsLimit) {
             stop = Stop::doubles;
             break;
         }
@@ -283,6 +291,7 @@ Stop spin_cents(const SessionArgs& args, const NativeArgs& a, NativeState& s, Mt
     s.last_cents = last;
     s.level = level;
     s.last_set = last_set;
+    spins_left = budget;
     return stop;
 }
 

@@ -48,11 +48,14 @@ bool finish_generic(PyObject* module, GenericSession& session);
 py::object fresh_stake(py::handle base_unit, long long level);
 
 // Raises ValueError when the session, whose first spin has just passed its
-// stop test, can never end: every stake rounds to 0 (round(base_unit, 2) == 0)
-// so only payouts move the balance, and either a win at level 1 pays 0 too,
-// or the payouts raise the balance towards a target that is infinite, or
-// they lower it towards a stop-loss bound that is minus infinity or NaN.
-// The other three values are the session's rounded ones.
+// stop test, cannot end in practice: every stake rounds to 0
+// (round(base_unit, 2) == 0) so only payouts move the balance, and either a
+// win at level 1 pays 0 too (round(36 * base_unit, 2) == 0: the balance
+// could move only on wins after two or more losses in a row, if ever), or
+// the payouts are positive and the target initial_balance + goal is
+// infinite, or they are negative and the stop-loss bound
+// initial_balance - max_loss is minus infinity or NaN.  The other three
+// values are the session's rounded ones.
 void refuse_endless_session(py::handle base_unit, py::handle initial_balance, py::handle goal,
                             py::handle max_loss);
 
