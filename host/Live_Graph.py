@@ -2,13 +2,19 @@
 
 There is no window here.  `LiveGraph` keeps what the strategy shows it (the
 latest label, balance curve and stake, and every label it was given), and
-`run()` draws the balance against the spin count into a PNG file in the
-stand-in host's output folder (see `outdir`), then returns.  matplotlib is
-loaded only then, so importing this module is cheap and has no effect.
+`run()` writes the curve into the stand-in host's output folder (see
+`outdir`) as `live_stats.json` and, drawn against the spin count, as
+`live_stats.png`, then returns.  matplotlib is loaded only then, so importing
+this module is cheap and has no effect.  Where matplotlib cannot be loaded
+(Debian's build serves only Debian's own python3), `run()` writes the JSON
+alone and keeps the reason in `png_error`.
 """
+import json
+
 import outdir
 
 PNG_NAME = "live_stats.png"
+JSON_NAME = "live_stats.json"
 
 # The LiveGraph created last, so that a caller can find its PNG.
 last_graph = None
@@ -28,6 +34,7 @@ class LiveGraph:
         self.bet = None
         self.alive_calls = 0
         self.png_path = None
+        self.png_error = None
         last_graph = self
 
     def update_graph(self, label, spins, balances, bet):
@@ -44,10 +51,17 @@ class LiveGraph:
         self.alive_calls += 1
 
     def run(self):
-        """Writes the balance curve as a PNG into the output folder and returns
-        its path."""
-        from matplotlib.figure import Figure
-
+        """Writes the curve as JSON and as a PNG into the output folder; returns
+        the PNG's path, or None when no PNG could be drawn (see png_error)."""
+        with open(outdir.path(JSON_NAME), "w") as f:
+            json.dump({"title": self.title, "variant": self.variant, "label": self.label, "spins": self.spins,
+                       "balances": self.balances, "bet": self.bet}, f, indent=1, default=repr)
+        try:
+            from matplotlib.figure import Figure
+        except ImportError as e:
+            lines = [line.strip() for line in str(e).splitlines() if line.strip()]
+            self.png_error = f"matplotlib cannot be loaded: {lines[-1] if lines else type(e).__name__}"
+            return None
         figure = Figure(figsize=(9, 5), dpi=100)
         axes = figure.subplots()
         axes.plot(self.spins, self.balances, marker=".", linewidth=1.2, color="tab:blue", label="balance")

@@ -143,6 +143,7 @@ def main(argv=None):
 
 
 def report_session(table, seconds, initial_balance, graph):
+    import outdir
     import simtable
 
     print(f"Session over after {table.rounds_played} rounds of the table, {simtable.format_time(seconds)} of table time.")
@@ -166,6 +167,8 @@ def report_session(table, seconds, initial_balance, graph):
     if graph is not None:
         if graph.png_path:
             print(f"  {'balance graph':>20}: {graph.png_path}")
+        elif graph.png_error:
+            print(f"  no balance graph PNG ({graph.png_error}); the curve is in {outdir.path('live_stats.json')}")
         else:
             print("  the live graph was not run, so no PNG was written")
 

@@ -388,7 +388,9 @@ class SimTable:
 
     def find_best_combination(self, casino, table, currency, amount, version):
         counts = combination(amount, self.chips)
-        self.log(f"chips for {amount}: {counts}")
+        made = sum(to_cents(chip) * n for chip, n in counts.items())
+        short = f" (short of the amount by {_money(to_cents(amount) - made)})" if made != to_cents(amount) else ""
+        self.log(f"chips for {amount}: {counts}{short}")
         return counts
 
     def optimize_bet_placement(self, casino, table, currency, positions, amount, version):

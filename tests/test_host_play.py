@@ -53,6 +53,14 @@ def play(module_dir, out, *options):
                           env=env, timeout=120)
 
 
+def has_matplotlib():
+    try:
+        import matplotlib.figure  # noqa: F401
+    except ImportError:
+        return False
+    return True
+
+
 def first_result(seed, folder):
     table = SimTable(seed, out_dir=folder)
     table.can_I_bet("c", "t")
@@ -79,7 +87,8 @@ def test_a_session_is_played_and_reported(tmp_path, options, number):
     assert record[:4] == [number, first_result(11, tmp_path / "check"), "00:00:25", False]
     assert record[4] == ["Demo Casino", "Auto Roulette", "USD", 0.1, 100.0, 10.0, 50.0, "player@example.com",
                          "1.0", True]
-    assert (out / "live_stats.png").exists()
+    assert json.loads((out / "live_stats.json").read_text())["balances"] == [100.0, 100.0]
+    assert (out / "live_stats.png").exists() == has_matplotlib()
     assert (out / "appdata" / "Quintaro_Roulette" / "form_data.txt").exists() == (number[0] == "0")
     assert f"Session record handed to save_data: {record!r}" in proc.stdout
     assert f"with base unit 0.1: {random.Random(11).random()}%" in proc.stdout  # the estimates are seeded

@@ -286,6 +286,7 @@ def test_rovanta_hands_every_operation_to_its_backend(monkeypatch):
 
 
 def test_live_graph_writes_the_balance_png(tmp_path, monkeypatch):
+    pytest.importorskip("matplotlib.figure", reason="no matplotlib for this interpreter")
     monkeypatch.setattr(outdir, "OUTPUT_DIR", str(tmp_path / "out"))
     graph = Live_Graph.LiveGraph("Live Stats", "Orv Tandrel Pim 1A", "assets/Rovanta_logo.ico", 100)
     graph.update_graph("Orv Tandrel Pim 1A", [0, 1, 2], [100, 98.0, 101.6], 2.0)
@@ -296,3 +297,5 @@ def test_live_graph_writes_the_balance_png(tmp_path, monkeypatch):
     assert path == str(tmp_path / "out" / "live_stats.png") and Live_Graph.last_graph is graph
     with open(path, "rb") as f:
         assert f.read(8) == b"\x89PNG\r\n\x1a\n"
+    curve = json.loads((tmp_path / "out" / "live_stats.json").read_text())
+    assert (curve["spins"], curve["balances"], curve["bet"]) == ([0, 1, 2], [100, 98.0, 101.6], 2.0)
