@@ -187,7 +187,7 @@ class Road:
     # session end
 
     def end(self, *, spins, balances, balance, label, base_unit, goal, bet=None, live=False,
-            total_time=ANY, date=ANY, sender="reports@localhost"):
+            total_time=ANY, date=ANY, sender=ANY):
         events = self.graph(spins, balances, bet) if live else []
         events += [("format_time", (ANY,)), ("save_balance", (spins,)), ("save_balance", (balances,)),
                    ("save_data", ([date, self.casino, self.variant, base_unit, self.initial_balance, goal,
