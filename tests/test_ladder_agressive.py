@@ -4,7 +4,7 @@ whole stake repeated and doubled; settlements by level."""
 import pytest
 
 from recording import make_host  # noqa: F401  (fixture)
-from session_trace import (A1, B1, UNREAD, Passes, Road, opened, play_until_exhausted, script)
+from session_trace import A1, B1, UNREAD, Passes, Road, closed, opened, play_until_exhausted, script
 
 
 def start(road):
@@ -77,6 +77,25 @@ def test_level_5_credits_by_kind_of_number(strategy, make_host):
     p.opened(868.0, road.repeat_and_double(), 116.0)
     p.opened(968.0, road.repeat(), 116.0)
     p.opened(1032.0, road.straight_up(1.0, 1032.0), 20.0, read=UNREAD)
+    host.expect(p.events, start=start(road))
+
+
+def test_level_2_win_ends_the_cycle_without_comparison(strategy, make_host):
+    # An unread level-2 stake, then a level-2 win: 930 + 45 = 975, below
+    # 1000, ends the cycle all the same and last_balance goes down to 975.
+    # Level 3 is then reached (level 2 lost in a closed window) and its inner
+    # win, 926 + 54 = 980, restores that balance: back to level 1.
+    host = make_host(**script(opened(0), opened(UNREAD), opened(5), opened(0), closed(0), opened(19), opened(UNREAD)))
+    road = Road(1000.0)
+    play_until_exhausted(strategy, road, live=True)
+    p = Passes(road)
+    p.opened(1000.0, road.straight_up(1.0, 1000.0), 20.0)
+    p.opened(980.0, road.repeat(paced=True) + road.main_corners(1.0, 980.0), 25.0, read=UNREAD)
+    p.opened(955.0, road.repeat(paced=True) + road.main_corners(1.0, 955.0), 25.0)
+    p.opened(975.0, road.straight_up(1.0, 975.0), 20.0)
+    p.closed()
+    p.opened(955.0, road.repeat(paced=True) + road.middle_corners(1.0, 955.0), 29.0)
+    p.opened(980.0, road.straight_up(1.0, 980.0), 20.0, read=UNREAD)
     host.expect(p.events, start=start(road))
 
 

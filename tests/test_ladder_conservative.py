@@ -67,7 +67,8 @@ def test_lost_rebase_doubles_the_five_corners_then_rebases_again(strategy, make_
     # 60 (five-corner stop test 12.0 = max_corner: placed).  Its win credits
     # 1.8 * 60 = 108.0 (middle_coin false), deficit 6: re-based to 8, new
     # base unit 2.0, a stake of 10.0, whose win (18.0) ends the cycle.
-    host = make_host(**script(*[opened(0)] * 3, opened(19), opened(0), opened(19), opened(19), opened(UNREAD), answers={"max_bets": [[100, 0, 0, 12.0]]}))
+    host = make_host(**script(*[opened(0)] * 3, opened(19), opened(0), opened(19), opened(19), opened(UNREAD),
+                              answers={"max_bets": [[100, 0, 0, 12.0]]}))
     road = Road(1000.0)
     conservative(strategy, road)
     p = Passes(road)
@@ -77,6 +78,23 @@ def test_lost_rebase_doubles_the_five_corners_then_rebases_again(strategy, make_
     p.opened(946.0, road.repeat_and_double(), 60.0)
     p.opened(994.0, road.old_way(10.0, 2.0, 994.0), 10.0)
     p.opened(1002.0, road.old_way(20.0, 4.0, 1002.0), 20.0, read=UNREAD)
+    host.expect(p.events, start=start(road))
+
+
+def test_loss_side_equal_to_the_deficit_leaves_the_mode_clear(strategy, make_host):
+    # As above up to the re-based 10.0 (deficit 6); it loses: deficit 16 at
+    # level 6 and -20 + 36.0 is exactly 16, not above it: no re-base, the
+    # five corners are repeated and doubled to 20.0.
+    host = make_host(**script(*[opened(0)] * 3, opened(19), opened(0), opened(19), opened(0), opened(UNREAD)))
+    road = Road(1000.0)
+    conservative(strategy, road)
+    p = Passes(road)
+    level_1_to_3(road, p)
+    p.opened(926.0, road.repeat_and_double(), 58.0)
+    p.opened(976.0, road.old_way(30.0, 6.0, 976.0), 30.0)
+    p.opened(946.0, road.repeat_and_double(), 60.0)
+    p.opened(994.0, road.old_way(10.0, 2.0, 994.0), 10.0)
+    p.opened(984.0, road.repeat_and_double(), 20.0, read=UNREAD)
     host.expect(p.events, start=start(road))
 
 

@@ -34,9 +34,9 @@ object timer_label(const Session& s, Py_ssize_t i) {
     object left = sub(mul(s.setting(1), integer(60)), integer(i));
     object parts = steal_or_throw(PyNumber_Divmod(left.ptr(), integer(60).ptr()));
     auto [minutes, seconds] = values::unpack2(parts);
-    object spec = values::text("02");
-    object mm = steal_or_throw(PyObject_Format(minutes.ptr(), spec.ptr()));
-    object ss = steal_or_throw(PyObject_Format(seconds.ptr(), spec.ptr()));
+    object two_digits = values::text("02");
+    object mm = steal_or_throw(PyObject_Format(minutes.ptr(), two_digits.ptr()));
+    object ss = steal_or_throw(PyObject_Format(seconds.ptr(), two_digits.ptr()));
     object colon = values::text(":");
     return add(add(add(values::text("Pause: "), mm), colon), ss);
 }

@@ -2,8 +2,7 @@
 // then the main and the middle corners added, then the whole stake repeated
 // and doubled) and the "Conservative" ladder (corners only, drawdown stakes at
 // level 3, re-based stakes from level 4).
-#include "strategy/placement/placement.hpp"
-#include "strategy/pyops.hpp"
+#include "strategy/variants/arms.hpp"
 #include "strategy/variants/conservative.hpp"
 #include "strategy/variants/loops.hpp"
 #include "strategy/variants/settlement.hpp"
@@ -13,14 +12,9 @@ namespace {
 
 using namespace pyops;
 
-// k units of the placed unit u = round(base_unit, 2), not rounded again.
-object units(const Session& s, long k) { return mul(integer(k), round2(s.base_unit)); }
-
-// Sets bet_amount and runs the stop test: the first two steps of every arm.
-bool refused(Session& s, object stake, StopForm form) {
-    s.bet_amount = std::move(stake);
-    return limit_break(s, form) == Limit::Break;
-}
+using arms::refused;
+using arms::repeat_or_double_refused;
+using arms::units;
 
 Stake agressive_arm(Session& s) {
     if (s.level == 1) {
@@ -50,19 +44,6 @@ Stake agressive_arm(Session& s) {
     return Stake::Placed;
 }
 
-// Level 4 and higher without re-base: the stake on the table repeated, or
-// repeated and doubled, under the stop-test form of its layout.
-bool repeat_or_double_refused(Session& s, StopForm form) {
-    if (!s.can_i_double) {
-        if (refused(s, s.bet_amount, form)) return true;
-        repeat_stake(s, RepeatForm::Plain);
-    } else {
-        if (refused(s, round2(mul(integer(2), s.bet_amount)), form)) return true;
-        repeat_and_double(s);
-    }
-    return false;
-}
-
 Stake conservative_arm(Session& s) {
     if (s.level == 1) {
         s.middle_coin = true;
@@ -86,8 +67,9 @@ Stake conservative_arm(Session& s) {
         conservative_rebase(s, rebase_forms::five_corner);
         if (limit_break(s, StopForm::FiveCorner) == Limit::Break) return Stake::Refused;
         optimized_corner_placement(s, optimized_forms::whole_stake);
-    } else if (repeat_or_double_refused(s, s.middle_coin ? StopForm::TwentyNineUnit : StopForm::FiveCorner)) {
-        return Stake::Refused;
+    } else {
+        StopForm layout = s.middle_coin ? StopForm::TwentyNineUnit : StopForm::FiveCorner;
+        if (repeat_or_double_refused(s, layout)) return Stake::Refused;
     }
     settle_stake(s);
     return Stake::Placed;
