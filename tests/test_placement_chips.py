@@ -5,7 +5,7 @@ straight-up placement, level 2 adds the main corners; level 1 "Conservative"
 is the optimised placement of the whole stake (20.0, 4.0 a corner)."""
 import pytest
 
-from recording import Const, ScriptExhausted, make_host  # noqa: F401  (fixture)
+from recording import Const, ScriptExhausted, assert_events, make_host  # noqa: F401  (fixture)
 from session_trace import A1, CONSERVATIVE, MAIN, NUMBERS, UNREAD, Road, opened, play, script
 
 ROAD = Road(1000.0)
@@ -27,15 +27,25 @@ def second_point(host):
 
 
 def expect_slice(actual, expected):
-    from recording import assert_events
     assert_events(actual, expected)
 
 
 class OneShotItems(dict):
-    """A chip plan whose items() can be walked once per call."""
+    """A chip plan whose items() gives an iterator: walking one answer of
+    items() for a second corner would find nothing."""
 
     def items(self):
         return iter(list(super().items()))
+
+
+class Plan:
+    """A chip plan that is no dict: items() answers `pairs` as they are."""
+
+    def __init__(self, pairs):
+        self.pairs = pairs
+
+    def items(self):
+        return self.pairs
 
 
 def test_straight_up_with_two_chips_selects_them_again_for_every_number(strategy, make_host):
@@ -53,9 +63,9 @@ def test_straight_up_with_two_chips_selects_them_again_for_every_number(strategy
     "plan, error",
     [
         ({1.0: 1.5}, (TypeError, "'float' object cannot be interpreted as an integer")),
-        (type("Triples", (), {"items": lambda self: [(1.0, 1, "x")]})(), (ValueError, r"too many values to unpack \(expected 2\)")),
-        (type("Singles", (), {"items": lambda self: [(1.0,)]})(), (ValueError, r"not enough values to unpack \(expected 2, got 1\)")),
-        (type("Numbers", (), {"items": lambda self: [5]})(), (TypeError, "cannot unpack non-iterable int object")),
+        (Plan([(1.0, 1, "x")]), (ValueError, r"too many values to unpack \(expected 2\)")),
+        (Plan([(1.0,)]), (ValueError, r"not enough values to unpack \(expected 2, got 1\)")),
+        (Plan([5]), (TypeError, "cannot unpack non-iterable int object")),
     ],
 )
 def test_malformed_chip_plans_end_the_session(strategy, make_host, plan, error):

@@ -3,8 +3,7 @@ pass, the loop test, and the graph point and refresh of each pass."""
 import pytest
 
 from recording import Raise, ScriptExhausted, make_host  # noqa: F401  (make_host is a fixture)
-from session_trace import (A1, AGRESSIVE, CURRENCY, NO_REOPEN, UNREAD, VERSION, Road, closed, opened, play,
-                           play_until_exhausted, script)
+from session_trace import NO_REOPEN, UNREAD, Road, closed, opened, play, play_until_exhausted, script
 
 
 def test_road_of_one_spin(strategy, make_host):
