@@ -165,12 +165,13 @@ def copy_module(folder):
 
 def run_import(module_folder, *, meipass=None, before="", after="", cwd=None, check=True):
     """Imports the installer in a fresh interpreter, from `module_folder` when
-    it holds a copy, with sys._MEIPASS set when `meipass` is given.  The
-    child prints 'base_path=<repr>' last on success."""
+    it holds a copy: sys._MEIPASS set when `meipass` is given, then the code
+    `before`, the import, the code `after`.  The child prints
+    'base_path=<repr>' last on success."""
     code = "\n".join([
         "import sys",
-        before,
         f"sys._MEIPASS = {meipass!r}" if meipass is not None else "",
+        before,
         f"import {MODULE} as installer",
         after,
         "print('base_path=' + repr(installer.base_path))",

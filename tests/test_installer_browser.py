@@ -92,7 +92,9 @@ class Page:
         self._select(self.element(select_id)).select_by_value(value)
 
     def options(self, select_id):
-        return [(o.get_property("value"), o.get_property("text")) for o in self._select(self.element(select_id)).options]
+        """(value, label) of each option, hidden or not."""
+        options = self._select(self.element(select_id)).options
+        return [(o.get_property("value"), o.get_property("text")) for o in options]
 
     def shown(self, element_id):
         return self.element(element_id).is_displayed()

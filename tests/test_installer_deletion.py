@@ -46,9 +46,9 @@ CASES = {
     "no marker spans two lines": (HTML, lines("X", "Y"), ["X\nY"], [0, 1]),
     "a string: each character a marker": (HTML, lines("abc", "x", "yz", "q"), "zq", [0, 1]),
     "a tuple": (HTML, lines("a", "b", "c"), ("c", "a"), [1]),
-    # a one-shot iterator is shared by the lines: "A" is spent on the first
-    # line, "B" on the second, so the third and fourth start no block
-    "a one-shot iterator": (HTML, lines("A", "y", "B z", "A"), iter(["A", "B"]), [1, 2, 3]),
+    # a one-shot iterator is shared by the lines: the first line uses up "A",
+    # the second "B", the third the rest; the fourth starts no block
+    "a one-shot iterator": (HTML, lines("A", "B", "x", "C"), iter(["A", "B", "C", "D"]), [2, 3]),
     "a non-string marker never reached": (HTML, lines("A", "A"), ["A", 5], []),
     "function block": (JS, lines("a();", "function f() {", "  if (x) {", "  }", "}", "b();"), ["function f"],
                        [0, 5]),
