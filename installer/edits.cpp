@@ -1,45 +1,272 @@
 #include "installer/edits.hpp"
 
 #include "common/args.hpp"
+#include "common/module.hpp"
+#include "installer/text_file.hpp"
+
+#include <algorithm>
 
 namespace orv::installer {
+
+const InsertionFunction add_code_after_line{"add_code_after_line", Placement::after_anchor_text};
+const InsertionFunction add_code_after_two_lines{"add_code_after_two_lines", Placement::after_next_line};
+const InsertionFunction add_code_after_three_lines{"add_code_after_three_lines",
+                                                   Placement::after_next_three_lines};
+
 namespace {
 
-constexpr const char* kInsertParams[] = {"file_path", "code_to_add", "target_line"};
-constexpr const char* kDeleteParams[] = {"file_path", "start_markers"};
+const Name open_name{"open"};
 
-template <const char* const* Params, Py_ssize_t N>
-PyObject* not_yet(const char* name, PyObject* const* args, Py_ssize_t nargsf, PyObject* kwnames) {
-    PyObject* bound[N];
-    if (!orv::bind_arguments({name, Params, N}, args, nargsf, kwnames, bound)) return nullptr;
-    PyErr_Format(PyExc_NotImplementedError, "%s is not implemented yet", name);
-    return nullptr;
+constexpr const char* kInsertionParams[] = {"file_path", "code_to_add", "target_line"};
+constexpr const char* kDeletionParams[] = {"file_path", "start_markers"};
+
+bool truth(const py::object& value) {
+    const int result = PyObject_IsTrue(value.ptr());
+    if (result < 0) throw py::error_already_set();
+    return result == 1;
 }
 
-#define ORV_STUB(fname, params, n)                                                         \
-    PyObject* fname(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) { \
-        return not_yet<params, n>(#fname, args, nargsf, kw);                              \
-    }
-ORV_STUB(add_code_after_line, kInsertParams, 3)
-ORV_STUB(add_code_after_two_lines, kInsertParams, 3)
-ORV_STUB(add_code_after_three_lines, kInsertParams, 3)
-ORV_STUB(delete_blocks_from_html_file, kDeleteParams, 2)
-ORV_STUB(delete_blocks_from_js_file, kDeleteParams, 2)
-#undef ORV_STUB
+// `text in line`
+bool holds(py::handle line, py::handle text) {
+    const int result = PySequence_Contains(line.ptr(), text.ptr());
+    if (result < 0) throw py::error_already_set();
+    return result == 1;
+}
 
-#define ORV_FAST(name) \
-    {#name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(name)), \
-     METH_FASTCALL | METH_KEYWORDS, nullptr}
+// Lines after the anchor line that go ahead of the snippet as well as after it.
+Py_ssize_t lines_copied(Placement placement) {
+    switch (placement) {
+        case Placement::after_next_line: return 1;
+        case Placement::after_next_three_lines: return 3;
+        case Placement::after_anchor_text: break;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- insertion
+
+// The new text: every line of `lines` in order, with `code_to_add` put in at
+// the first line that holds `target_line`.  `found` tells whether one did.
+py::list with_snippet(const py::list& lines, Placement placement, py::handle code_to_add,
+                      py::handle target_line, bool& found) {
+    py::list new_lines;
+    found = false;
+    const auto count = static_cast<Py_ssize_t>(lines.size());
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        py::object line = lines[i];
+        new_lines.append(line);
+        if (!holds(line, target_line) || found) continue;
+        if (placement == Placement::after_anchor_text) {
+            if (truth(line.attr("endswith")("\n"))) {
+                new_lines[new_lines.size() - 1] = line.attr("rstrip")("\n");
+            }
+        } else {
+            for (Py_ssize_t k = 1; k <= lines_copied(placement); ++k) {
+                if (i + k < count) new_lines.append(lines[i + k]);
+            }
+        }
+        new_lines.append(code_to_add);
+        found = true;
+    }
+    return new_lines;
+}
+
+py::object missing_anchor_line(py::handle target_line) {
+    py::object shown = steal_or_throw(PyObject_Format(target_line.ptr(), py::str("").ptr()));
+    return steal_or_throw(PyUnicode_FromFormat("Target line '%U' not found in file. Code not added.",
+                                               shown.ptr()));
+}
+
+void insert_snippet(PyObject* module, Placement placement, py::handle file_path,
+                    py::handle code_to_add, py::handle target_line) {
+    Namespace globals(module);
+    py::list lines = read_lines(globals.get(open_name), file_path);
+    bool found = false;
+    py::list new_lines = with_snippet(lines, placement, code_to_add, target_line, found);
+    if (!found) {
+        print_object(missing_anchor_line(target_line));
+        return;
+    }
+    rewrite_lines(globals.get(open_name), file_path, new_lines);
+}
+
+// The raised exception, normalised, taken off the error indicator.
+PyObject* take_raised_exception() {
+#if PY_VERSION_HEX >= 0x030C0000
+    return PyErr_GetRaisedException();
+#else
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (traceback) PyException_SetTraceback(value, traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    return value;
+#endif
+}
+
+// The pending exception of an edit: one derived from Exception becomes the
+// printed error line and the call returns None; any other goes on to the
+// caller, and so does an exception raised while the line is printed (as in
+// an except block, it carries the first one as its context).
+PyObject* report_error() {
+    if (!PyErr_ExceptionMatches(PyExc_Exception)) return nullptr;
+    PyObject* error = take_raised_exception();
+    PyObject* outer = PyErr_GetHandledException();
+    PyErr_SetHandledException(error);
+    PyObject* result = guarded([error] {
+        py::object text = steal_or_throw(PyObject_Str(error));
+        print_object(steal_or_throw(PyUnicode_FromFormat("An error occurred: %U", text.ptr())));
+        return py::none();
+    });
+    PyErr_SetHandledException(outer);
+    Py_XDECREF(outer);
+    Py_DECREF(error);
+    return result;
+}
+
+PyObject* call_insertion(PyObject* module, const InsertionFunction& function, PyObject* const* args,
+                         Py_ssize_t nargsf, PyObject* kwnames) {
+    PyObject* bound[3];
+    if (!bind_arguments({function.name, kInsertionParams, 3}, args, nargsf, kwnames, bound)) {
+        return nullptr;
+    }
+    PyObject* result = guarded([&] {
+        insert_snippet(module, function.placement, bound[0], bound[1], bound[2]);
+        return py::none();
+    });
+    return result ? result : report_error();
+}
+
+template <const InsertionFunction& Function>
+PyObject* insertion_entry(PyObject* module, PyObject* const* args, Py_ssize_t nargsf,
+                          PyObject* kwnames) {
+    return call_insertion(module, Function, args, nargsf, kwnames);
+}
+
+// ----------------------------------------------------------------- deletion
+
+struct DeletionFunction {
+    const char* name;
+    const char* opening;  // token that raises a block's balance
+    const char* closing;  // token that lowers it
+    const char* doc;
+};
+
+const DeletionFunction delete_blocks_from_html_file{
+    "delete_blocks_from_html_file", "<div", "</div>",
+    "\n"
+    "    Removes all blocks of code in an HTML file starting with any marker in start_markers\n"
+    "    until the corresponding closing tag.\n"
+    "    \n"
+    "    :param file_path: Path to the HTML file.\n"
+    "    :param start_markers: List of start markers that signify the beginning of a block to remove.\n"
+    "    "};
+
+const DeletionFunction delete_blocks_from_js_file{
+    "delete_blocks_from_js_file", "{", "}",
+    "\n"
+    "    Removes all blocks of code in a file starting with any marker in start_markers until the "
+    "next closing brace.\n"
+    "    \n"
+    "    :param file_path: Path to the JavaScript file.\n"
+    "    :param start_markers: List of start markers that signify the beginning of a block to remove.\n"
+    "    "};
+
+// Whether any marker occurs in `line`: a fresh iteration over the markers,
+// which stops at the first one found.
+bool holds_marker(py::handle line, py::handle start_markers) {
+    py::object markers = steal_or_throw(PyObject_GetIter(start_markers.ptr()));
+    while (PyObject* next = PyIter_Next(markers.ptr())) {
+        py::object marker = py::reinterpret_steal<py::object>(next);
+        if (holds(line, marker)) return true;
+    }
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return false;
+}
+
+Py_ssize_t occurrences(py::handle line, const py::str& token) {
+    return line.attr("count")(token).cast<Py_ssize_t>();
+}
+
+void delete_blocks(PyObject* module, const DeletionFunction& function, py::handle file_path,
+                   py::handle start_markers) {
+    Namespace globals(module);
+    py::list lines = read_lines(globals.get(open_name), file_path);
+    const py::str opening(function.opening);
+    const py::str closing(function.closing);
+    py::list new_lines;
+    bool in_block = false;
+    Py_ssize_t balance = 0;  // openings over closings since the last marker line
+    for (py::handle line : lines) {
+        if (holds_marker(line, start_markers)) {
+            in_block = true;
+            balance = 0;
+        }
+        if (in_block) {
+            balance += occurrences(line, opening) - occurrences(line, closing);
+            if (balance <= 0) in_block = false;
+        } else {
+            new_lines.append(line);
+        }
+    }
+    rewrite_lines(globals.get(open_name), file_path, new_lines);
+}
+
+template <const DeletionFunction& Function>
+PyObject* deletion_entry(PyObject* module, PyObject* const* args, Py_ssize_t nargsf,
+                         PyObject* kwnames) {
+    PyObject* bound[2];
+    if (!bind_arguments({Function.name, kDeletionParams, 2}, args, nargsf, kwnames, bound)) {
+        return nullptr;
+    }
+    return guarded([&] {
+        delete_blocks(module, Function, bound[0], bound[1]);
+        return py::none();
+    });
+}
+
+template <class Entry>
+PyCFunction as_method(Entry entry) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(entry));
+}
+
+constexpr int kFastCall = METH_FASTCALL | METH_KEYWORDS;
 
 }  // namespace
 
 PyMethodDef edit_functions[] = {
-    ORV_FAST(add_code_after_line),
-    ORV_FAST(add_code_after_two_lines),
-    ORV_FAST(add_code_after_three_lines),
-    ORV_FAST(delete_blocks_from_html_file),
-    ORV_FAST(delete_blocks_from_js_file),
+    {add_code_after_line.name, as_method(insertion_entry<add_code_after_line>), kFastCall, nullptr},
+    {add_code_after_two_lines.name, as_method(insertion_entry<add_code_after_two_lines>), kFastCall,
+     nullptr},
+    {add_code_after_three_lines.name, as_method(insertion_entry<add_code_after_three_lines>),
+     kFastCall, nullptr},
+    {delete_blocks_from_html_file.name, as_method(deletion_entry<delete_blocks_from_html_file>),
+     kFastCall, delete_blocks_from_html_file.doc},
+    {delete_blocks_from_js_file.name, as_method(deletion_entry<delete_blocks_from_js_file>),
+     kFastCall, delete_blocks_from_js_file.doc},
     {nullptr, nullptr, 0, nullptr},
 };
+
+bool snippet_in_place(PyObject* module, const InsertionFunction& how, py::handle file_path,
+                      py::handle code_to_add, py::handle target_line) {
+    py::list lines = read_lines(Namespace(module).get(open_name), file_path);
+    const auto count = static_cast<Py_ssize_t>(lines.size());
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        py::object line = lines[i];
+        if (!holds(line, target_line)) continue;
+        // The file's text from the point where the snippet would go.
+        py::str head("");
+        Py_ssize_t from = i + 1;
+        if (how.placement == Placement::after_anchor_text) {
+            if (truth(line.attr("endswith")("\n"))) head = py::str("\n");
+        } else {
+            from = std::min(from + lines_copied(how.placement), count);
+        }
+        py::object rest = head + py::str("").attr("join")(lines[py::slice(from, count, 1)]);
+        return truth(rest.attr("startswith")(code_to_add));
+    }
+    return false;
+}
 
 }  // namespace orv::installer

@@ -14,7 +14,7 @@ if python312="$(find_python312)" && [ -d "$BUILD_DIR_312/modules" ]; then
     echo "== tests: $("$python312" --version)"
     # Debian's pytest and hypothesis are pure Python and run under 3.12 too.
     PYTHONPATH=/usr/lib/python3/dist-packages ORV_MODULE_DIR="$BUILD_DIR_312/modules" \
-        "$python312" -m pytest -q -p no:cacheprovider tests "$@" || status=1
+        "$python312" -m pytest -q -p no:cacheprovider -W "ignore::DeprecationWarning:_pytest.assertion.rewrite" tests "$@" || status=1
 fi
 echo "== memory check"
 ORV_MODULE_DIR="$BUILD_DIR/modules" "$PYTHON" bench/memory_check.py || status=1

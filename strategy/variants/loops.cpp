@@ -1,0 +1,56 @@
+// The dispatch of a session to its play loop: first on the variant name
+// number[3], then, for the variants that have modes, on number[2].
+#include "strategy/variants/loops.hpp"
+
+#include "strategy/pyops.hpp"
+#include "strategy/session/values.hpp"
+#include "strategy/variants/number_sets.hpp"
+
+namespace orv::strategy {
+namespace {
+
+struct VariantRow {
+    const char* names[2];     // the row's variant names (the second may be null)
+    bool fixed_sets;          // winning_numbers = numbers_1A for names[0], numbers_1B for names[1]
+    bool reads_mode;
+    const Loop* agressive;    // mode "Agressive", or the loop when the mode is not read
+    const Loop* conservative; // mode "Conservative"
+};
+
+// Rows in the order they are tested.  A null loop is one not built yet: its
+// sessions go straight to the session end.
+const VariantRow kVariants[] = {
+    {{"Orv Tandrel Pim 1A", "Orv Tandrel Pim 1B"}, true, true, &agressive_1ab, &conservative_1ab},
+    {{"Orv Tandrel Pim F.T.W.", nullptr}, false, true, nullptr /* ftw_agressive */,
+     nullptr /* ftw_conservative */},
+    {{"Orv Dacro Tandrel Pim 1A", "Orv Dacro Tandrel Pim 1B"}, true, false, nullptr /* dacro_1ab */,
+     nullptr},
+    {{"Orv Dacro Tandrel Pim F.T.W.", nullptr}, false, false, nullptr /* dacro_ftw */, nullptr},
+};
+
+// Index of the row's name that number[3] equals, or -1.
+int matching_name(const Session& s, const VariantRow& row) {
+    for (int i = 0; i < 2 && row.names[i]; ++i)
+        if (values::equals(s.setting(3), row.names[i])) return i;
+    return -1;
+}
+
+}  // namespace
+
+const Loop* dispatch(Session& s) {
+    for (const VariantRow& row : kVariants) {
+        int name = matching_name(s, row);
+        if (name < 0) continue;
+        if (row.fixed_sets) s.winning_numbers = number_list(name == 0 ? numbers_1A : numbers_1B);
+        if (!row.reads_mode) return row.agressive;
+        if (values::equals(s.setting(2), "Agressive")) return row.agressive;
+        if (values::equals(s.setting(2), "Conservative")) {
+            if (row.conservative) print_line("You are in conservative mode");
+            return row.conservative;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace orv::strategy

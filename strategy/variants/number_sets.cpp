@@ -1,0 +1,20 @@
+#include "strategy/variants/number_sets.hpp"
+
+#include "strategy/pyops.hpp"
+#include "strategy/session/values.hpp"
+
+namespace orv::strategy {
+
+py::object number_list(const std::array<int, 20>& set) {
+    py::list numbers;
+    for (int n : set) numbers.append(pyops::integer(n));
+    return std::move(numbers);
+}
+
+bool is_inner_number(const Session& s) {
+    for (long position : {0L, 1L, -2L, -1L})
+        if (!pyops::ne(s.result, values::item(s.winning_numbers, position))) return false;
+    return true;
+}
+
+}  // namespace orv::strategy

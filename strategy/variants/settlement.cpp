@@ -1,0 +1,79 @@
+#include "strategy/variants/settlement.hpp"
+
+#include "strategy/pyops.hpp"
+#include "strategy/variants/number_sets.hpp"
+
+namespace orv::strategy {
+
+using namespace pyops;
+
+namespace {
+
+// Return factors of a whole stake: 54/29 and 45/29 for the 29-unit layout, 9/5 for five corners.
+constexpr double inner_number_payout = 1.8620689655172413;
+constexpr double edge_number_payout = 1.5517241379310345;
+constexpr double five_corner_payout = 1.8;
+
+// units * base_unit, units an int: a credit in base units of the unrounded base_unit.
+object units_of_base(const Session& s, handle units) { return mul(units, s.base_unit); }
+
+}  // namespace
+
+void credit(Session& s, handle x) {
+    s.balance = add(s.balance, round2(x));
+    s.balance = round2(s.balance);
+}
+
+bool cycle_recovery(Session& s) {
+    if (!ge(s.balance, s.last_balance)) return false;
+    s.last_balance = round2(s.balance);
+    s.level = 1;
+    s.can_i_repeat = false;
+    s.Level_pause = 1;
+    return true;
+}
+
+void win_settlement_low(Session& s) {
+    if (s.level == 1) {
+        credit(s, units_of_base(s, integer(36)));
+        s.last_balance = round2(s.balance);
+        s.win_from_first_level = true;
+        s.Level_pause = 1;
+    } else if (s.level == 2) {
+        credit(s, units_of_base(s, integer(45)));
+        s.last_balance = round2(s.balance);
+        s.level = 1;
+        s.Level_pause = 1;
+    } else if (s.level == 3) {
+        s.can_i_repeat = true;
+        credit(s, units_of_base(s, integer(is_inner_number(s) ? 54 : 45)));
+        cycle_recovery(s);
+    }
+}
+
+void win_settlement_doubling(Session& s) {
+    s.can_i_double = false;
+    object scale = pyops::pow(integer(2), integer(s.level - 3));
+    object units = mul(integer(is_inner_number(s) ? 54 : 45), scale);
+    credit(s, units_of_base(s, units));
+    cycle_recovery(s);
+}
+
+void win_settlement_high(Session& s) {
+    s.can_i_double = false;
+    double factor = !s.middle_coin          ? five_corner_payout
+                    : is_inner_number(s)    ? inner_number_payout
+                                            : edge_number_payout;
+    credit(s, mul(real(factor), s.bet_amount));
+    cycle_recovery(s);
+}
+
+void win_by_level(Session& s, void (*high)(Session&)) {
+    s.pause_possibility = false;
+    if (s.level >= 4)
+        high(s);
+    else
+        win_settlement_low(s);
+}
+
+}  // namespace orv::strategy
