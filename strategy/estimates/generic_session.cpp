@@ -2,6 +2,7 @@
 // interpreter's arithmetic makes of the arguments, every rounding the kept
 // round, every draw random.choice(range(37)) through the module global.
 #include "strategy/estimates/session.hpp"
+#include "strategy/variants/number_sets.hpp"
 
 #include <limits>
 
@@ -13,16 +14,6 @@ using namespace pyops;
 const Name kYes{"yes"};
 const Name kNo{"no"};
 const Name kChoice{"choice"};
-
-constexpr long kNumbers1A[] = {4, 5, 7, 8, 10, 11, 13, 14, 16, 17, 19, 20, 22, 23, 25, 26, 28, 29, 31, 32};
-
-object numbers_1a() {
-    object list = steal_or_throw(PyList_New(0));
-    for (long n : kNumbers1A) {
-        if (PyList_Append(list.ptr(), integer(n).ptr()) < 0) throw py::error_already_set();
-    }
-    return list;
-}
 
 // The module global `random`, looked up now, and its choice(range(37)).
 object draw(const Namespace& globals) {
@@ -37,10 +28,12 @@ object doubled(long multiple, long long level) {
     return steal_or_throw(PyNumber_Lshift(integer(multiple).ptr(), integer(level - 3).ptr()));
 }
 
-// A winning result that differs from 4, 5, 31 and 32 is an inner number.
+// A winning result that differs from the first two and the last two of the
+// numbers (4, 5, 31, 32), tested in this order, is an inner number.
 bool is_inner(handle result) {
-    return ne(result, integer(4)) && ne(result, integer(5)) && ne(result, integer(31)) &&
-           ne(result, integer(32));
+    for (int position : {0, 1, 18, 19})
+        if (!ne(result, integer(numbers_1A[position]))) return false;
+    return true;
 }
 
 object payout(handle base_unit, long long level, bool inner) {
@@ -103,7 +96,7 @@ GenericSession start_generic(const SessionArgs& args) {
 
 bool finish_generic(PyObject* module, GenericSession& s) {
     Namespace globals(module);
-    object winning_numbers = numbers_1a();
+    object winning_numbers = number_list(numbers_1A);
     for (;;) {
         if (PyErr_CheckSignals() < 0) throw py::error_already_set();
         if (!lt(s.balance, add(s.initial_balance, s.goal))) break;

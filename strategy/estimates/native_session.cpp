@@ -26,7 +26,9 @@
 // (a KeyboardInterrupt leaves from there), and the draws are checked again.
 #include "strategy/estimates/round2.hpp"
 #include "strategy/estimates/session.hpp"
+#include "strategy/variants/number_sets.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -42,14 +44,18 @@ constexpr long long kCentsLimit = 219902325555200;  // 2^41 * 100
 constexpr long long kCentsRange = 1759218604441600; // 2^44 * 100: where thresholds are looked for
 constexpr long long kSpinsBetweenSignalChecks = 1 << 18;
 
-constexpr bool kWins[37] = {
-    false, false, false, false, true,  true,  false, true,  true,  false, true,  true,  false,
-    true,  true,  false, true,  true,  false, true,  true,  false, true,  true,  false, true,
-    true,  false, true,  true,  false, true,  true,  false, false, false, false};
-constexpr bool kEdges[37] = {false, false, false, false, true,  true,  false, false, false, false,
-                             false, false, false, false, false, false, false, false, false, false,
-                             false, false, false, false, false, false, false, false, false, false,
-                             false, true,  true,  false, false, false, false};
+// By result: covered by the numbers, and an edge number among them (the
+// first two and the last two).
+constexpr std::array<bool, 37> kWins = [] {
+    std::array<bool, 37> wins{};
+    for (int n : numbers_1A) wins[n] = true;
+    return wins;
+}();
+constexpr std::array<bool, 37> kEdges = [] {
+    std::array<bool, 37> edges{};
+    for (int position : {0, 1, 18, 19}) edges[numbers_1A[position]] = true;
+    return edges;
+}();
 
 // One money value: its double and whether the interpreter holds it as an int.
 struct Amount {
