@@ -58,11 +58,14 @@ object percentage(PyObject* self, PyObject* const* bound) {
     estimates::Sessions sessions(self, {bound[0], bound[1], bound[2], bound[3]});
     object yes = py::reinterpret_borrow<object>(estimates::yes_string());
     for (long pass = 0; pass < kRepetition; ++pass) {
-        object simulator = globals.get(names::Orv_Tandrel_Pim_Simulator);
-        if (simulator.ptr() == body().simulator) {
+        // The name as bound now; the module's own function plays here.
+        PyObject* current = PyDict_GetItemWithError(globals.dict(), names::Orv_Tandrel_Pim_Simulator.get());
+        if (!current && PyErr_Occurred()) throw py::error_already_set();
+        if (current && current == body().simulator) {
             result.add(sessions.play());
             continue;
         }
+        object simulator = globals.get(names::Orv_Tandrel_Pim_Simulator);  // else the builtins, or NameError
         sessions.pause();
         if (PyErr_CheckSignals() < 0) throw py::error_already_set();
         object answer = steal_or_throw(PyObject_Vectorcall(simulator.ptr(), bound, 4, nullptr));
