@@ -23,9 +23,8 @@ const VariantRow kVariants[] = {
     {{"Orv Tandrel Pim 1A", "Orv Tandrel Pim 1B"}, true, true, &agressive_1ab, &conservative_1ab},
     {{"Orv Tandrel Pim F.T.W.", nullptr}, false, true, nullptr /* ftw_agressive */,
      nullptr /* ftw_conservative */},
-    {{"Orv Dacro Tandrel Pim 1A", "Orv Dacro Tandrel Pim 1B"}, true, false, nullptr /* dacro_1ab */,
-     nullptr},
-    {{"Orv Dacro Tandrel Pim F.T.W.", nullptr}, false, false, nullptr /* dacro_ftw */, nullptr},
+    {{"Orv Dacro Tandrel Pim 1A", "Orv Dacro Tandrel Pim 1B"}, true, false, &dacro_1ab, nullptr},
+    {{"Orv Dacro Tandrel Pim F.T.W.", nullptr}, false, false, &dacro_ftw, nullptr},
 };
 
 // Index of the row's name that number[3] equals, or -1.
