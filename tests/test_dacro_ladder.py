@@ -210,19 +210,48 @@ def results_settled_without_a_stake(road, p):
     p.opened(1004.0, road.stake(40.0, 8.0, 1004.0), 40.0, read=UNREAD)
 
 
-@pytest.mark.parametrize("passes, expected", [
-    ([opened(0), opened(0), opened(UNREAD), opened(UNREAD)], unread_level_3),
-    ([opened(UNREAD), opened(0), opened(0), opened(UNREAD)], two_level_1_stakes),
-    ([closed(0), closed(0), opened(UNREAD)], nothing_placed_before_level_3),
-    ([opened(5), opened(0), opened(0), opened(UNREAD)], level_1_win_resets_the_sum),
-    ([opened(0), opened(5), opened(UNREAD)], level_2_win),
-    ([opened(0), opened(0), opened(0), opened(19), opened(0), opened(0), opened(UNREAD)], level_4_win),
-    ([opened(0), closed(5), closed(0), opened(0), opened(UNREAD)], results_settled_without_a_stake),
+def two_level_1_stakes_of_0_47(road, p):
+    # Base unit 0.47, the sum rounded after every stake: 9.4 unread, 9.4 and
+    # 14.1 lost (32.9), 41.125 / 2.35 = 17.5 up to 18 blocks: 42.3, lost;
+    # the sum 75.2 over 0.8 and 2.35 is a hair above 40: 41 blocks, 96.35.
+    p.opened(1000.0, road.stake(9.4, 1.88, 1000.0), 9.4, read=UNREAD)
+    p.opened(990.6, road.stake(9.4, 1.88, 990.6), 9.4)
+    p.opened(981.2, road.stake(14.1, 2.82, 981.2), 14.1)
+    p.opened(967.1, road.stake(42.3, 8.46, 967.1), 42.3)
+    p.opened(924.8, road.stake(96.35, 19.27, 924.8), 96.35, read=UNREAD)
+
+
+def unrounded_base_unit(road, p):
+    # Base unit 0.125: stakes of u = 0.12 at levels 1 and 2 (2.4, and
+    # 3.5999999999999996 shown as 3.6), the recovery block and the credits
+    # of the unrounded unit: 6.0 / 0.8 = 7.5 is 12 blocks of 0.625; its win
+    # credits 13.5; a win at level 1 credits 4.5 and at level 2 6.75.
+    p.opened(100.0, road.stake(2.4, 0.48, 100.0), 2.4)
+    p.opened(97.6, road.stake(3.6, 0.72, 97.6), 3.6)
+    p.opened(94.0, road.stake(7.5, 1.5, 94.0), 7.5)
+    p.opened(100.0, road.stake(2.4, 0.48, 100.0), 2.4)
+    p.opened(102.1, road.repeat(), 2.4)
+    p.opened(99.7, road.stake(3.6, 0.72, 99.7), 3.6)
+    p.opened(102.85, road.stake(2.4, 0.48, 102.85), 2.4, read=UNREAD)
+
+
+@pytest.mark.parametrize("base_unit, initial, passes, expected", [
+    (1.0, 1000.0, [opened(0), opened(0), opened(UNREAD), opened(UNREAD)], unread_level_3),
+    (1.0, 1000.0, [opened(UNREAD), opened(0), opened(0), opened(UNREAD)], two_level_1_stakes),
+    (0.47, 1000.0, [opened(UNREAD), opened(0), opened(0), opened(0), opened(UNREAD)], two_level_1_stakes_of_0_47),
+    (1.0, 1000.0, [closed(0), closed(0), opened(UNREAD)], nothing_placed_before_level_3),
+    (1.0, 1000.0, [opened(5), opened(0), opened(0), opened(UNREAD)], level_1_win_resets_the_sum),
+    (1.0, 1000.0, [opened(0), opened(5), opened(UNREAD)], level_2_win),
+    (1.0, 1000.0, [opened(0), opened(0), opened(0), opened(19), opened(0), opened(0), opened(UNREAD)],
+     level_4_win),
+    (1.0, 1000.0, [opened(0), closed(5), closed(0), opened(0), opened(UNREAD)], results_settled_without_a_stake),
+    (0.125, 100.0, [opened(0), opened(0), opened(5), opened(5), opened(0), opened(5), opened(UNREAD)],
+     unrounded_base_unit),
 ], ids=lambda v: v.__name__ if callable(v) else None)
-def test_the_sum_of_the_cycle(strategy, make_host, passes, expected):
+def test_the_sum_of_the_cycle(strategy, make_host, base_unit, initial, passes, expected):
     host = make_host(**script(*passes))
-    road = DacroRoad(1000.0)
-    run(strategy, road)
+    road = DacroRoad(initial)
+    run(strategy, road, base_unit=base_unit)
     p = DacroPasses(road)
     expected(road, p)
     end = host.expect(p.events + next_opening(road), start=start(road))
@@ -230,10 +259,19 @@ def test_the_sum_of_the_cycle(strategy, make_host, passes, expected):
 
 
 # ---------------------------------------------------------------------------
-# The five-corner stop test of the recovery stake.
+# The five-corner stop test at every level.
+
+def first_pass(road, p):
+    return 1000.0
+
+
+def lost_20(road, p):
+    p.opened(1000.0, road.stake(20.0, 4.0, 1000.0), 20.0)
+    return 980.0
+
 
 def lost_20_and_30(road, p):
-    p.opened(1000.0, road.stake(20.0, 4.0, 1000.0), 20.0)
+    lost_20(road, p)
     p.opened(980.0, road.stake(30.0, 6.0, 980.0), 30.0)
     return 950.0
 
@@ -247,19 +285,24 @@ def won_4_times_then_lost_20_and_30(road, p):
     return 1094.0
 
 
-@pytest.mark.parametrize("passes, before, max_corner, max_loss, label", [
-    # 65 / 5.0 = 13.0 is above max_corner 12.0.
-    ([opened(0), opened(0), stop()], lost_20_and_30, 12.0, 500.0, "Lost"),
+@pytest.mark.parametrize("passes, before, max_corner, max_loss, refused, label", [
+    # 20 / 5.0 = 4.0 is above max_corner 3.99 (5/29 of the stake, 3.45, would not be).
+    ([stop()], first_pass, 3.99, 500.0, 20.0, "Tied"),
+    # 30 / 5.0 = 6.0 is above 5.99.
+    ([opened(0), stop()], lost_20, 5.99, 500.0, 30.0, "Lost"),
+    # The recovery stake: 65 / 5.0 = 13.0 is above max_corner 12.0.
+    ([opened(0), opened(0), stop()], lost_20_and_30, 12.0, 500.0, 65.0, "Lost"),
     # 950 - 65 = 885 is below the floor 1000 - 114.
-    ([opened(0), opened(0), stop()], lost_20_and_30, 200, 114.0, "Lost"),
+    ([opened(0), opened(0), stop()], lost_20_and_30, 200, 114.0, 65.0, "Lost"),
     # 1094 - 65 is not below the initial balance: neither lost nor tied.
-    ([closed(5)] * 4 + [opened(0), opened(0), stop()], won_4_times_then_lost_20_and_30, 12.0, 500.0,
+    ([closed(5)] * 4 + [opened(0), opened(0), stop()], won_4_times_then_lost_20_and_30, 12.0, 500.0, 65.0,
      "Table Limit"),
-], ids=["corner maximum", "stop-loss floor", "above the initial balance"])
-def test_refused_recovery_stake_ends_the_session(strategy, make_host, passes, before, max_corner, max_loss,
-                                                 label):
+], ids=["level 1", "level 2", "recovery stake, corner maximum", "recovery stake, stop-loss floor",
+        "recovery stake, above the initial balance"])
+def test_refused_stake_ends_the_session(strategy, make_host, passes, before, max_corner, max_loss, refused,
+                                        label):
     # Nothing of the refused pass runs after its focus clicks; the session
-    # end shows the refused 65 and labels by it.
+    # end shows the refused stake and labels by it.
     host = make_host(**script(*passes, answers={"max_bets": [[100, 0, 0, max_corner]]}))
     road = DacroRoad(1000.0)
     play(strategy, road, max_loss=max_loss, live=True)
@@ -268,7 +311,8 @@ def test_refused_recovery_stake_ends_the_session(strategy, make_host, passes, be
     p.stopped(balance)
     spins, balances = p.end_point(balance)
     end = host.expect(p.events + road.end(spins=spins, balances=balances, balance=balance, label=label,
-                                          base_unit=1.0, goal=10000.0, bet=65.0, live=True), start=start(road))
+                                          base_unit=1.0, goal=10000.0, bet=refused, live=True),
+                      start=start(road))
     assert end == len(host.trace)
 
 
