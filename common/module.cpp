@@ -94,6 +94,17 @@ void print_object(py::handle value) {
     steal_or_throw(PyObject_CallOneArg(print, value.ptr()));
 }
 
+void bind_global(PyObject* dict, const char* name, py::handle value) {
+    if (PyDict_SetItemString(dict, name, value.ptr()) < 0) throw py::error_already_set();
+}
+
+void bind_functions(PyObject* module, PyMethodDef* defs) {
+    PyObject* dict = PyModule_GetDict(module);
+    py::object module_name = steal_or_throw(PyModule_GetNameObject(module));
+    for (PyMethodDef* def = defs; def->ml_name; ++def)
+        bind_global(dict, def->ml_name, steal_or_throw(PyCFunction_NewEx(def, module, module_name.ptr())));
+}
+
 namespace {
 constexpr const char* kImportAttributes[] = {"__name__", "__loader__", "__package__", "__spec__",
                                              "__file__"};
@@ -109,6 +120,21 @@ PyObject* OncePerProcess::create(PyObject* spec) {
     PyObject* module = PyModule_NewObject(name);
     Py_DECREF(name);
     return module;
+}
+
+int OncePerProcess::exec(PyObject* module, void (*body)(PyObject* module)) {
+    if (!must_run(module)) return 0;
+    try {
+        body(module);
+    } catch (py::error_already_set& e) {
+        e.restore();
+        return -1;
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_SystemError, e.what());
+        return -1;
+    }
+    done(module);
+    return 0;
 }
 
 bool OncePerProcess::must_run(PyObject* module) {

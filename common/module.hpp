@@ -76,6 +76,13 @@ py::object import_from(const char* module, const char* attr, PyObject* globals);
 void print_line(const char* text);
 void print_object(py::handle value);
 
+// Binds `value` under `name` in a module's dictionary (a plain store).
+void bind_global(PyObject* dict, const char* name, py::handle value);
+
+// Creates a built-in function of `module` for every entry of `defs` and binds
+// each under its name, in table order.
+void bind_functions(PyObject* module, PyMethodDef* defs);
+
 // A module definition whose body runs at most once per process.  A later
 // import (also after the module was removed from sys.modules) or a reload
 // gives back the module object of the first successful import, its
@@ -85,14 +92,36 @@ class OncePerProcess {
 public:
     // Py_mod_create: the module of the first successful import, or a new one.
     PyObject* create(PyObject* spec);
-    // Start of Py_mod_exec: true when the body has to run on `module`.
-    bool must_run(PyObject* module);
-    // End of a successful body.
-    void done(PyObject* module);
+    // Py_mod_exec: runs `body` on `module` unless it ran to its end before;
+    // -1 with the body's exception set when it fails.
+    int exec(PyObject* module, void (*body)(PyObject* module));
 
 private:
+    bool must_run(PyObject* module);
+    void done(PyObject* module);
+
     PyObject* module_ = nullptr;  // strong reference once the body succeeded
     PyObject* saved_ = nullptr;   // import-system attributes as first set
+};
+
+// The definition of a module whose body `Body` runs at most once per process:
+// `PyModuleDef def = OnceModule<body>::definition("name");`.
+template <void (*Body)(PyObject* module)>
+struct OnceModule {
+    // The definition of module `name`: no docstring, no per-module state, no
+    // function table (the body binds everything itself, in order).
+    static PyModuleDef definition(const char* name) {
+        return {PyModuleDef_HEAD_INIT, name, nullptr, 0, nullptr, slots, nullptr, nullptr, nullptr};
+    }
+    static PyObject* create(PyObject* spec, PyModuleDef*) { return once.create(spec); }
+    static int exec(PyObject* module) { return once.exec(module, Body); }
+
+    static inline OncePerProcess once;
+    static inline PyModuleDef_Slot slots[] = {
+        {Py_mod_create, reinterpret_cast<void*>(&create)},
+        {Py_mod_exec, reinterpret_cast<void*>(&exec)},
+        {0, nullptr},
+    };
 };
 
 }  // namespace orv

@@ -39,10 +39,8 @@ const Insertion kInsertions[] = {
     {add_code_after_three_lines, names::file_path_js, names::code4, anchors::input_reset},
 };
 
-OncePerProcess once;
-
 void bind(PyObject* dict, const Name& name, const py::object& value) {
-    if (PyDict_SetItem(dict, name.get(), value.ptr()) < 0) throw py::error_already_set();
+    bind_global(dict, name.text(), value);
 }
 
 // The folder of the host's front-end files: `sys._MEIPASS` in a frozen host,
@@ -102,11 +100,7 @@ void run_body(PyObject* module) {
     bind(dict, names::builtins, import_module("builtins", dict));
     bind(dict, names::os, import_module("os", dict));
     bind(dict, names::sys, import_module("sys", dict));
-    py::object module_name = steal_or_throw(PyModule_GetNameObject(module));
-    for (PyMethodDef* def = edit_functions; def->ml_name; ++def) {
-        py::object function = steal_or_throw(PyCFunction_NewEx(def, module, module_name.ptr()));
-        if (PyDict_SetItemString(dict, def->ml_name, function.ptr()) < 0) throw py::error_already_set();
-    }
+    bind_functions(module, edit_functions);
     bind(dict, names::code1, py::str(code1));
     bind(dict, names::code2, py::str(code2));
     bind(dict, names::code3, py::str(code3));
@@ -115,33 +109,7 @@ void run_body(PyObject* module) {
     bind(dict, names::test, steal_or_throw(PyDict_New()));
 }
 
-PyObject* create_module(PyObject* spec, PyModuleDef*) { return once.create(spec); }
-
-int exec_module(PyObject* module) {
-    if (!once.must_run(module)) return 0;
-    try {
-        run_body(module);
-    } catch (py::error_already_set& e) {
-        e.restore();
-        return -1;
-    } catch (const std::exception& e) {
-        PyErr_SetString(PyExc_SystemError, e.what());
-        return -1;
-    }
-    once.done(module);
-    return 0;
-}
-
-PyModuleDef_Slot slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(create_module)},
-    {Py_mod_exec, reinterpret_cast<void*>(exec_module)},
-    {0, nullptr},
-};
-
-PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT, "Add_strategy_Orv_Tandrel_Pim", nullptr, 0, nullptr, slots,
-    nullptr,               nullptr,                        nullptr,
-};
+PyModuleDef definition = OnceModule<run_body>::definition("Add_strategy_Orv_Tandrel_Pim");
 
 }  // namespace
 }  // namespace orv::installer

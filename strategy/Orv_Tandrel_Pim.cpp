@@ -38,35 +38,6 @@ PyMethodDef functions[] = {
 #undef ORV_O
 #undef ORV_FAST
 
-OncePerProcess once;
-
-PyObject* create_module(PyObject* spec, PyModuleDef*) { return once.create(spec); }
-
-int exec_module(PyObject* module) {
-    if (!once.must_run(module)) return 0;
-    if (run_body(module) < 0) return -1;
-    once.done(module);
-    return 0;
-}
-
-PyModuleDef_Slot slots[] = {
-    {Py_mod_create, reinterpret_cast<void*>(create_module)},
-    {Py_mod_exec, reinterpret_cast<void*>(exec_module)},
-    {0, nullptr},
-};
-
-PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT,
-    "Orv_Tandrel_Pim",
-    nullptr,  // no docstring
-    0,        // no per-module state
-    nullptr,  // functions are bound by the body, in order
-    slots,
-    nullptr,
-    nullptr,
-    nullptr,
-};
-
 KeptBuiltins kept_builtins;
 BodyObjects body_objects;
 
@@ -80,33 +51,28 @@ void keep_builtins() {
     kept_builtins = found;
 }
 
-void bind(PyObject* dict, const char* name, const py::object& value) {
-    if (PyDict_SetItemString(dict, name, value.ptr()) < 0) throw py::error_already_set();
-}
-
 void import_modules(PyObject* dict) {
-    bind(dict, "Rovanta", import_module("Rovanta", dict));
-    bind(dict, "time", import_module("time", dict));
-    bind(dict, "datetime", import_from("datetime", "datetime", dict));
-    bind(dict, "os", import_module("os", dict));
-    bind(dict, "json", import_module("json", dict));
+    bind_global(dict, "Rovanta", import_module("Rovanta", dict));
+    bind_global(dict, "time", import_module("time", dict));
+    bind_global(dict, "datetime", import_from("datetime", "datetime", dict));
+    bind_global(dict, "os", import_module("os", dict));
+    bind_global(dict, "json", import_module("json", dict));
     py::object random = import_module("random", dict);
-    bind(dict, "random", random);
-    bind(dict, "pyautogui", import_module("pyautogui", dict));
-    bind(dict, "math", import_module("math", dict));
-    bind(dict, "Live_Graph", import_module("Live_Graph", dict));
+    bind_global(dict, "random", random);
+    bind_global(dict, "pyautogui", import_module("pyautogui", dict));
+    bind_global(dict, "math", import_module("math", dict));
+    bind_global(dict, "Live_Graph", import_module("Live_Graph", dict));
     body_objects.random = random.release().ptr();
 }
 
-void register_functions(PyObject* module, PyObject* dict) {
-    py::object module_name = steal_or_throw(PyModule_GetNameObject(module));
-    for (PyMethodDef* def = functions; def->ml_name; ++def) {
-        py::object fn = steal_or_throw(PyCFunction_NewEx(def, module, module_name.ptr()));
-        bind(dict, def->ml_name, fn);
-        const std::string name = def->ml_name;
-        if (name == "Orv_Tandrel_Pim_Simulator") body_objects.simulator = fn.inc_ref().ptr();
-        if (name == "Orv_Tandrel_Pim_Percentage") body_objects.percentage = fn.inc_ref().ptr();
-    }
+// The function objects the estimates compare against.
+void keep_body_objects(PyObject* module) {
+    PyObject* dict = PyModule_GetDict(module);
+    body_objects.simulator = PyDict_GetItemString(dict, "Orv_Tandrel_Pim_Simulator");
+    body_objects.percentage = PyDict_GetItemString(dict, "Orv_Tandrel_Pim_Percentage");
+    Py_XINCREF(body_objects.simulator);
+    Py_XINCREF(body_objects.percentage);
+    body_objects.module = module;
 }
 
 }  // namespace
@@ -114,22 +80,18 @@ void register_functions(PyObject* module, PyObject* dict) {
 const KeptBuiltins& kept() { return kept_builtins; }
 const BodyObjects& body() { return body_objects; }
 
-int run_body(PyObject* module) {
-    try {
-        PyObject* dict = PyModule_GetDict(module);
-        keep_builtins();
-        import_modules(dict);
-        register_functions(module, dict);
-        bind(dict, "__test__", steal_or_throw(PyDict_New()));
-        body_objects.module = module;
-        return 0;
-    } catch (py::error_already_set& e) {
-        e.restore();
-    } catch (const std::exception& e) {
-        PyErr_SetString(PyExc_SystemError, e.what());
-    }
-    return -1;
+void run_body(PyObject* module) {
+    PyObject* dict = PyModule_GetDict(module);
+    keep_builtins();
+    import_modules(dict);
+    bind_functions(module, functions);
+    bind_global(dict, "__test__", steal_or_throw(PyDict_New()));
+    keep_body_objects(module);
 }
+
+namespace {
+PyModuleDef definition = OnceModule<run_body>::definition("Orv_Tandrel_Pim");
+}  // namespace
 
 }  // namespace orv::strategy
 

@@ -46,8 +46,7 @@ inline const Name Orv_Tandrel_Pim_Simulator{"Orv_Tandrel_Pim_Simulator"};
 inline const Name Orv_Tandrel_Pim_Percentage{"Orv_Tandrel_Pim_Percentage"};
 }  // namespace names
 
-// Runs the module body on `module` (the exec step).  Returns -1 with an
-// exception set on failure.
-int run_body(PyObject* module);
+// The module body (the exec step), run at most once per process.
+void run_body(PyObject* module);
 
 }  // namespace orv::strategy
