@@ -351,3 +351,25 @@ def test_pauses_follow_the_losses_since_the_last_win(strategy, make_host, pause_
     with pytest.raises(ScriptExhausted):
         play(strategy, road, settings=[pause_count, 1, AGRESSIVE, DACRO_1A])
     assert pauses_at(host) == paused
+
+
+def test_recovery_stake_rounds_through_the_module_global(strategy, make_host, monkeypatch):
+    # The recovery stake asks the module's nearest_multiple_of_5 as bound at
+    # that moment, with the base unit and the sum over 0.8 (50 / 0.8 = 62.5),
+    # and stakes what it answers.
+    asked = []
+
+    def nearest_multiple_of_5(*args, **kwargs):
+        asked.append((args, kwargs))
+        return 70.0
+
+    host = make_host(**script(opened(0), opened(0), opened(UNREAD)))
+    monkeypatch.setattr(strategy, "nearest_multiple_of_5", nearest_multiple_of_5)
+    road = DacroRoad(1000.0)
+    run(strategy, road)
+    assert asked == [((1.0, 62.5), {})]
+    p = DacroPasses(road)
+    lost_20_and_30(road, p)
+    p.opened(950.0, road.stake(70.0, 14.0, 950.0), 70.0, read=UNREAD)
+    end = host.expect(p.events + next_opening(road), start=start(road))
+    assert end == len(host.trace)
