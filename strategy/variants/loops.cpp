@@ -21,8 +21,7 @@ struct VariantRow {
 // sessions go straight to the session end.
 const VariantRow kVariants[] = {
     {{"Orv Tandrel Pim 1A", "Orv Tandrel Pim 1B"}, true, true, &agressive_1ab, &conservative_1ab},
-    {{"Orv Tandrel Pim F.T.W.", nullptr}, false, true, nullptr /* ftw_agressive */,
-     nullptr /* ftw_conservative */},
+    {{"Orv Tandrel Pim F.T.W.", nullptr}, false, true, &ftw_agressive, &ftw_conservative},
     {{"Orv Dacro Tandrel Pim 1A", "Orv Dacro Tandrel Pim 1B"}, true, false, nullptr /* dacro_1ab */,
      nullptr},
     {{"Orv Dacro Tandrel Pim F.T.W.", nullptr}, false, false, nullptr /* dacro_ftw */, nullptr},

@@ -71,8 +71,11 @@ struct Loop {
 extern const Loop agressive_1ab;     // mode "Agressive"
 extern const Loop conservative_1ab;  // mode "Conservative"
 
+// "Orv Tandrel Pim F.T.W." (strategy/variants/ftw.cpp).
+extern const Loop ftw_agressive;     // mode "Agressive"
+extern const Loop ftw_conservative;  // mode "Conservative"
+
 // Still to come, each in a file of its own, then named in the dispatch:
-//   ftw_agressive, ftw_conservative     "Orv Tandrel Pim F.T.W."
 //   dacro_1ab                           "Orv Dacro Tandrel Pim 1A" / "1B"
 //   dacro_ftw                           "Orv Dacro Tandrel Pim F.T.W."
 
