@@ -104,10 +104,15 @@ private:
     PyObject* saved_ = nullptr;   // import-system attributes as first set
 };
 
-// The definition slots (create and exec) of a module whose body `Body` runs at
-// most once per process: `PyModuleDef{..., OnceModule<body>::slots, ...}`.
+// The definition of a module whose body `Body` runs at most once per process:
+// `PyModuleDef def = OnceModule<body>::definition("name");`.
 template <void (*Body)(PyObject* module)>
 struct OnceModule {
+    // The definition of module `name`: no docstring, no per-module state, no
+    // function table (the body binds everything itself, in order).
+    static PyModuleDef definition(const char* name) {
+        return {PyModuleDef_HEAD_INIT, name, nullptr, 0, nullptr, slots, nullptr, nullptr, nullptr};
+    }
     static PyObject* create(PyObject* spec, PyModuleDef*) { return once.create(spec); }
     static int exec(PyObject* module) { return once.exec(module, Body); }
 

@@ -109,17 +109,7 @@ void run_body(PyObject* module) {
     bind(dict, names::test, steal_or_throw(PyDict_New()));
 }
 
-PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT,
-    "Add_strategy_Orv_Tandrel_Pim",
-    nullptr,  // no docstring
-    0,        // no per-module state
-    nullptr,  // functions are bound by the body, in order
-    OnceModule<run_body>::slots,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+PyModuleDef definition = OnceModule<run_body>::definition("Add_strategy_Orv_Tandrel_Pim");
 
 }  // namespace
 }  // namespace orv::installer

@@ -90,17 +90,7 @@ void run_body(PyObject* module) {
 }
 
 namespace {
-PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT,
-    "Orv_Tandrel_Pim",
-    nullptr,  // no docstring
-    0,        // no per-module state
-    nullptr,  // functions are bound by the body, in order
-    OnceModule<run_body>::slots,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+PyModuleDef definition = OnceModule<run_body>::definition("Orv_Tandrel_Pim");
 }  // namespace
 
 }  // namespace orv::strategy
