@@ -223,3 +223,19 @@ def test_level_1_repeat_sets_middle_coin(strategy, make_host):
     p.opened(962.0, road.repeat_and_double(), 58.0)
     p.opened(994.0, road.old_way(55.0, 11.0, 994.0), 55.0, read=UNREAD)
     host.expect(p.events, start=start(road))
+
+
+@pytest.mark.parametrize("win, balance", [(19, 1037.24), (4, 1031.03)])
+def test_level_4_win_before_any_level_1_stake(strategy, make_host, win, balance):
+    # The scan runs in closed windows too, so a set is chosen and three
+    # losses settle without any stake: the level-4 win reads middle_coin
+    # before a level-1 stake set it.  It starts true, so the start stake
+    # round(20 * 1.0, 2) is paid 54/29 (inner 19) or 45/29 (edge 4) of it,
+    # which restores the balance: level 1, placed afresh.
+    host = make_host(history=ON_1A, **script(closed(0), closed(0), closed(0), closed(win), opened(UNREAD)))
+    road = FtwRoad()
+    session(strategy, road)
+    p = passes(road)
+    p.closed(scan=1).closed().closed().closed()
+    p.opened(balance, road.old_way(20.0, 4.0, balance), 20.0, read=UNREAD)
+    host.expect(p.events, start=start(road))
