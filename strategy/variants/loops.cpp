@@ -17,12 +17,12 @@ struct VariantRow {
     const Loop* conservative; // mode "Conservative"
 };
 
-// Rows in the order they are tested.  A null loop is one not built yet: its
-// sessions go straight to the session end.
+// Rows in the order they are tested.  A variant with a mode other than
+// "Agressive" or "Conservative" has no loop: its session goes straight to the
+// session end.
 const VariantRow kVariants[] = {
     {{"Orv Tandrel Pim 1A", "Orv Tandrel Pim 1B"}, true, true, &agressive_1ab, &conservative_1ab},
-    {{"Orv Tandrel Pim F.T.W.", nullptr}, false, true, nullptr /* ftw_agressive */,
-     nullptr /* ftw_conservative */},
+    {{"Orv Tandrel Pim F.T.W.", nullptr}, false, true, &ftw_agressive, &ftw_conservative},
     {{"Orv Dacro Tandrel Pim 1A", "Orv Dacro Tandrel Pim 1B"}, true, false, &dacro_1ab, nullptr},
     {{"Orv Dacro Tandrel Pim F.T.W.", nullptr}, false, false, &dacro_ftw, nullptr},
 };
