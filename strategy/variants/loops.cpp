@@ -44,7 +44,7 @@ const Loop* dispatch(Session& s) {
         if (!row.reads_mode) return row.agressive;
         if (values::equals(s.setting(2), "Agressive")) return row.agressive;
         if (values::equals(s.setting(2), "Conservative")) {
-            if (row.conservative) print_line("You are in conservative mode");
+            print_line("You are in conservative mode");
             return row.conservative;
         }
         return nullptr;
