@@ -17,15 +17,14 @@ struct VariantRow {
     const Loop* conservative; // mode "Conservative"
 };
 
-// Rows in the order they are tested.  A null loop is one not built yet: its
-// sessions go straight to the session end.
+// Rows in the order they are tested.  A variant with a mode other than
+// "Agressive" or "Conservative" has no loop: its session goes straight to the
+// session end.
 const VariantRow kVariants[] = {
     {{"Orv Tandrel Pim 1A", "Orv Tandrel Pim 1B"}, true, true, &agressive_1ab, &conservative_1ab},
-    {{"Orv Tandrel Pim F.T.W.", nullptr}, false, true, nullptr /* ftw_agressive */,
-     nullptr /* ftw_conservative */},
-    {{"Orv Dacro Tandrel Pim 1A", "Orv Dacro Tandrel Pim 1B"}, true, false, nullptr /* dacro_1ab */,
-     nullptr},
-    {{"Orv Dacro Tandrel Pim F.T.W.", nullptr}, false, false, nullptr /* dacro_ftw */, nullptr},
+    {{"Orv Tandrel Pim F.T.W.", nullptr}, false, true, &ftw_agressive, &ftw_conservative},
+    {{"Orv Dacro Tandrel Pim 1A", "Orv Dacro Tandrel Pim 1B"}, true, false, &dacro_1ab, nullptr},
+    {{"Orv Dacro Tandrel Pim F.T.W.", nullptr}, false, false, &dacro_ftw, nullptr},
 };
 
 // Index of the row's name that number[3] equals, or -1.
@@ -45,7 +44,7 @@ const Loop* dispatch(Session& s) {
         if (!row.reads_mode) return row.agressive;
         if (values::equals(s.setting(2), "Agressive")) return row.agressive;
         if (values::equals(s.setting(2), "Conservative")) {
-            if (row.conservative) print_line("You are in conservative mode");
+            print_line("You are in conservative mode");
             return row.conservative;
         }
         return nullptr;

@@ -71,10 +71,13 @@ struct Loop {
 extern const Loop agressive_1ab;     // mode "Agressive"
 extern const Loop conservative_1ab;  // mode "Conservative"
 
-// Still to come, each in a file of its own, then named in the dispatch:
-//   ftw_agressive, ftw_conservative     "Orv Tandrel Pim F.T.W."
-//   dacro_1ab                           "Orv Dacro Tandrel Pim 1A" / "1B"
-//   dacro_ftw                           "Orv Dacro Tandrel Pim F.T.W."
+// "Orv Tandrel Pim F.T.W." (strategy/variants/ftw.cpp).
+extern const Loop ftw_agressive;     // mode "Agressive"
+extern const Loop ftw_conservative;  // mode "Conservative"
+
+// "Orv Dacro Tandrel Pim" (strategy/variants/dacro.cpp); the mode is not read.
+extern const Loop dacro_1ab;  // "Orv Dacro Tandrel Pim 1A" / "1B"
+extern const Loop dacro_ftw;  // "Orv Dacro Tandrel Pim F.T.W."
 
 // The dispatch on number[3] (the variant) and then number[2] (the mode):
 // binds winning_numbers for the fixed-set variants, prints the conservative

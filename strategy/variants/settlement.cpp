@@ -9,11 +9,6 @@ using namespace pyops;
 
 namespace {
 
-// Return factors of a whole stake: 54/29 and 45/29 for the 29-unit layout, 9/5 for five corners.
-constexpr double inner_number_payout = 1.8620689655172413;
-constexpr double edge_number_payout = 1.5517241379310345;
-constexpr double five_corner_payout = 1.8;
-
 // units * base_unit, units an int: a credit in base units of the unrounded base_unit.
 object units_of_base(const Session& s, handle units) { return mul(units, s.base_unit); }
 

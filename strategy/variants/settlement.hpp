@@ -6,6 +6,11 @@
 
 namespace orv::strategy {
 
+// Return factors of a whole stake: 54/29 and 45/29 for the 29-unit layout, 9/5 for five corners.
+inline constexpr double inner_number_payout = 1.8620689655172413;
+inline constexpr double edge_number_payout = 1.5517241379310345;
+inline constexpr double five_corner_payout = 1.8;
+
 // balance += round(x, 2); balance = round(balance, 2).
 void credit(Session& s, py::handle x);
 
