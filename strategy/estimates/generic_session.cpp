@@ -28,14 +28,6 @@ object doubled(long multiple, long long level) {
     return steal_or_throw(PyNumber_Lshift(integer(multiple).ptr(), integer(level - 3).ptr()));
 }
 
-// A winning result that differs from the first two and the last two of the
-// numbers (4, 5, 31, 32), tested in this order, is an inner number.
-bool is_inner(handle result) {
-    for (int position : {0, 1, 18, 19})
-        if (!ne(result, integer(numbers_1A[position]))) return false;
-    return true;
-}
-
 object payout(handle base_unit, long long level, bool inner) {
     if (level == 1) return round2(mul(integer(36), base_unit));
     if (level == 2) return round2(mul(integer(45), base_unit));
@@ -116,7 +108,7 @@ bool finish_generic(PyObject* module, GenericSession& s) {
             continue;
         }
         if (s.level >= 4) s.can_i_double = false;
-        const bool inner = s.level >= 3 ? is_inner(result) : true;
+        const bool inner = s.level >= 3 ? is_inner_number(result, winning_numbers) : true;
         s.balance = round2(add(s.balance, payout(s.base_unit, s.level, inner)));
         if (s.level <= 2 || ge(s.balance, s.last_balance)) {
             s.last_balance = round2(s.balance);

@@ -1,6 +1,7 @@
 #include "strategy/session/host.hpp"
 
 #include "strategy/pyops.hpp"
+#include "strategy/session/values.hpp"
 
 #include <initializer_list>
 #include <vector>
@@ -165,18 +166,18 @@ object clock(const Session& s) { return module_call(s, names::time, op::time, {}
 object screen_size(const Session& s) { return module_call(s, names::pyautogui, op::size, {}); }
 
 object getenv(const Session& s, const char* name) {
-    object key = steal_or_throw(PyUnicode_FromString(name));
+    object key = values::text(name);
     return module_call(s, names::os, op::getenv, {key});
 }
 
 object getenv(const Session& s, const char* name, const char* default_value) {
-    object key = steal_or_throw(PyUnicode_FromString(name));
-    object fallback = steal_or_throw(PyUnicode_FromString(default_value));
+    object key = values::text(name);
+    object fallback = values::text(default_value);
     return module_call(s, names::os, op::getenv, {key, fallback});
 }
 
 object path_join(const Session& s, handle folder, const char* name) {
-    object tail = steal_or_throw(PyUnicode_FromString(name));
+    object tail = values::text(name);
     object os_path = attribute(global(s, names::os), op::path);
     return call(attribute(os_path, op::join), {folder, tail});
 }
@@ -190,7 +191,7 @@ void make_folders(const Session& s, handle path) {
 object today_text(const Session& s) {
     object now = module_call(s, names::datetime, op::now, {});
     object today = call(attribute(now, op::date), {});
-    object format = steal_or_throw(PyUnicode_FromString("%d/%m/%Y"));
+    object format = values::text("%d/%m/%Y");
     return call(attribute(today, op::strftime), {format});
 }
 
@@ -211,7 +212,7 @@ object nearest_multiple_of_5(const Session& s, handle base_unit, handle value) {
 }
 
 object open_file(handle path, const char* mode) {
-    object mode_text = steal_or_throw(PyUnicode_FromString(mode));
+    object mode_text = values::text(mode);
     return call(kept().open, {path, mode_text});
 }
 
@@ -220,8 +221,8 @@ object open_file(handle path, const char* mode) {
 namespace live_graph {
 
 void open(Session& s) {
-    object title = steal_or_throw(PyUnicode_FromString("Live Stats"));
-    object icon = steal_or_throw(PyUnicode_FromString("assets/Rovanta_logo.ico"));
+    object title = values::text("Live Stats");
+    object icon = values::text("assets/Rovanta_logo.ico");
     object variant = s.setting(3);
     object window_class = attribute(global(s, names::Live_Graph), op::LiveGraph);
     s.live_graph = call(window_class, {title, variant, icon, s.initial_balance});

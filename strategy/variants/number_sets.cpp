@@ -11,9 +11,9 @@ py::object number_list(const std::array<int, 20>& set) {
     return std::move(numbers);
 }
 
-bool is_inner_number(const Session& s) {
+bool is_inner_number(py::handle result, py::handle winning_numbers) {
     for (long position : {0L, 1L, -2L, -1L})
-        if (!pyops::ne(s.result, values::item(s.winning_numbers, position))) return false;
+        if (!pyops::ne(result, values::item(winning_numbers, position))) return false;
     return true;
 }
 

@@ -23,9 +23,10 @@ inline constexpr std::array<long, 4> middle_corner_indices = {2, 6, 10, 14};
 // A new list holding the set, as winning_numbers binds it.
 py::object number_list(const std::array<int, 20>& set);
 
-// The covered result is an inner number: it differs from the items at
-// positions 0, 1, -2 and -1 of winning_numbers (tested in this order).
+// A covered result is an inner number: it differs from the items at
+// positions 0, 1, -2 and -1 of the covered list (tested in this order).
 // Otherwise it is an edge number.
-bool is_inner_number(const Session& s);
+bool is_inner_number(py::handle result, py::handle winning_numbers);
+inline bool is_inner_number(const Session& s) { return is_inner_number(s.result, s.winning_numbers); }
 
 }  // namespace orv::strategy
