@@ -1,27 +1,36 @@
 #include "common/module.hpp"
 
+#include <exception>
+#include <new>
+
 namespace orv {
 
-PyObject* Name::get() const {
-    if (!interned_) {
-        interned_ = PyUnicode_InternFromString(text_);
-        if (!interned_) throw py::error_already_set();
+void set_error_from_exception() noexcept {
+    try {
+        throw;
+    } catch (py::error_already_set& e) {
+        e.restore();
+    } catch (const py::builtin_exception& e) {
+        e.set_error();
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_SystemError, e.what());
+    } catch (...) {
+        PyErr_SetString(PyExc_SystemError, "unknown C++ exception");
     }
+}
+
+PyObject* Name::intern() const {
+    interned_ = PyUnicode_InternFromString(text_);
+    if (!interned_) throw py::error_already_set();
+    process().remember(*this);
     return interned_;
 }
 
 namespace {
 
-PyObject* builtins_dict() {
-    static PyObject* dict = nullptr;
-    if (!dict) {
-        PyObject* module = PyImport_AddModule("builtins");  // borrowed
-        if (!module) throw py::error_already_set();
-        dict = PyModule_GetDict(module);
-        Py_INCREF(dict);
-    }
-    return dict;
-}
+PyObject* builtins_dict() { return process().builtins(); }
 
 [[noreturn]] void raise_name_error(PyObject* name) {
     PyErr_Format(PyExc_NameError, "name '%U' is not defined", name);
@@ -105,64 +114,114 @@ void bind_functions(PyObject* module, PyMethodDef* defs) {
         bind_global(dict, def->ml_name, steal_or_throw(PyCFunction_NewEx(def, module, module_name.ptr())));
 }
 
-namespace {
-constexpr const char* kImportAttributes[] = {"__name__", "__loader__", "__package__", "__spec__",
-                                             "__file__"};
+ProcessState& process() {
+    static ProcessState state;
+    return state;
 }
 
-PyObject* OncePerProcess::create(PyObject* spec) {
-    if (module_) {
-        Py_INCREF(module_);
-        return module_;
+PyObject* ProcessState::builtins() {
+    if (!builtins_) {
+        PyObject* module = PyImport_AddModule("builtins");  // borrowed
+        if (!module) throw py::error_already_set();
+        builtins_ = PyModule_GetDict(module);
+        Py_INCREF(builtins_);
     }
+    return builtins_;
+}
+
+namespace {
+
+// The attributes an import may stamp on the module it is given back (see
+// importlib's module_from_spec): a re-import puts each back as it was.
+constexpr const char* kImportAttributes[] = {"__name__", "__loader__", "__package__", "__spec__",
+                                             "__path__", "__file__", "__cached__"};
+
+bool in_main_interpreter() { return PyInterpreterState_Get() == PyInterpreterState_Main(); }
+
+void refuse_other_interpreter(PyObject* name) {
+    py::object message = py::reinterpret_steal<py::object>(PyUnicode_FromFormat(
+        "%U cannot be imported in a sub-interpreter: the module is made once per process, "
+        "for the main interpreter only",
+        name));
+    if (message) PyErr_SetImportError(message.ptr(), name, nullptr);
+}
+
+}  // namespace
+
+PyObject* ProcessState::create(PyObject* spec) {
     PyObject* name = PyObject_GetAttrString(spec, "name");
     if (!name) return nullptr;
-    PyObject* module = PyModule_NewObject(name);
+    PyObject* module = nullptr;
+    if (!in_main_interpreter()) {
+        refuse_other_interpreter(name);
+    } else if (module_) {
+        try {
+            keep_attributes(module_);
+            Py_INCREF(module_);
+            module = module_;
+        } catch (...) {
+            set_error_from_exception();
+        }
+    } else {
+        module = PyModule_NewObject(name);
+    }
     Py_DECREF(name);
     return module;
 }
 
-int OncePerProcess::exec(PyObject* module, void (*body)(PyObject* module)) {
-    if (!must_run(module)) return 0;
+int ProcessState::exec(PyObject* module, void (*body)(PyObject* module)) {
     try {
+        if (module_) {
+            if (module == module_) restore_attributes(module);
+            return 0;
+        }
         body(module);
-    } catch (py::error_already_set& e) {
-        e.restore();
-        return -1;
-    } catch (const std::exception& e) {
-        PyErr_SetString(PyExc_SystemError, e.what());
+    } catch (...) {
+        set_error_from_exception();
+        if (!module_) release();
         return -1;
     }
-    done(module);
+    Py_INCREF(module);
+    module_ = module;
     return 0;
 }
 
-bool OncePerProcess::must_run(PyObject* module) {
-    if (!module_) return true;
-    if (module == module_ && saved_) {
-        // The import system has just re-stamped these; put the first ones back.
-        PyObject* dict = PyModule_GetDict(module);
-        PyObject *key, *value;
-        Py_ssize_t pos = 0;
-        while (PyDict_Next(saved_, &pos, &key, &value)) PyDict_SetItem(dict, key, value);
-        PyErr_Clear();
-    }
-    return false;
-}
-
-void OncePerProcess::done(PyObject* module) {
-    Py_INCREF(module);
-    module_ = module;
-    saved_ = PyDict_New();
-    if (!saved_) {
-        PyErr_Clear();
-        return;
-    }
+void ProcessState::keep_attributes(PyObject* module) {
+    py::dict kept;
     PyObject* dict = PyModule_GetDict(module);
     for (const char* attr : kImportAttributes) {
         PyObject* value = PyDict_GetItemString(dict, attr);
-        if (value) PyDict_SetItemString(saved_, attr, value);
+        if (value) kept[attr] = value;
     }
+    Py_XDECREF(attributes_);
+    attributes_ = kept.release().ptr();
+}
+
+void ProcessState::restore_attributes(PyObject* module) {
+    if (!attributes_) return;
+    py::dict kept = py::reinterpret_steal<py::dict>(attributes_);
+    attributes_ = nullptr;
+    PyObject* dict = PyModule_GetDict(module);
+    for (const char* attr : kImportAttributes) {
+        PyObject* value = PyDict_GetItemString(kept.ptr(), attr);
+        if (value) {
+            if (PyDict_SetItemString(dict, attr, value) < 0) throw py::error_already_set();
+        } else if (PyDict_GetItemString(dict, attr) && PyDict_DelItemString(dict, attr) < 0) {
+            throw py::error_already_set();
+        }
+    }
+}
+
+void ProcessState::release() {
+    if (own_) own_->clear();
+    while (names_) {
+        const Name* name = names_;
+        names_ = name->next_;
+        name->next_ = nullptr;
+        Py_CLEAR(name->interned_);
+    }
+    Py_CLEAR(builtins_);
+    Py_CLEAR(attributes_);
 }
 
 }  // namespace orv

@@ -3,7 +3,7 @@
 #include "strategy/api.hpp"
 #include "strategy/module.hpp"
 
-#include <string>
+#include <utility>
 
 namespace orv::strategy {
 namespace {
@@ -38,20 +38,18 @@ PyMethodDef functions[] = {
 #undef ORV_O
 #undef ORV_FAST
 
-KeptBuiltins kept_builtins;
-BodyObjects body_objects;
+// Each kept object is a new reference held by the state until it is cleared.
+void keep(PyObject*& field, py::object value) { field = value.release().ptr(); }
 
-void keep_builtins() {
-    KeptBuiltins found;
-    found.round = builtin("round").release().ptr();
-    found.open = builtin("open").release().ptr();
-    found.min = builtin("min").release().ptr();
-    found.range = builtin("range").release().ptr();
-    found.max = builtin("max").release().ptr();
-    kept_builtins = found;
+void keep_builtins(KeptBuiltins& kept) {
+    keep(kept.round, builtin("round"));
+    keep(kept.open, builtin("open"));
+    keep(kept.min, builtin("min"));
+    keep(kept.range, builtin("range"));
+    keep(kept.max, builtin("max"));
 }
 
-void import_modules(PyObject* dict) {
+void import_modules(PyObject* dict, BodyObjects& body) {
     bind_global(dict, "Rovanta", import_module("Rovanta", dict));
     bind_global(dict, "time", import_module("time", dict));
     bind_global(dict, "datetime", import_from("datetime", "datetime", dict));
@@ -62,35 +60,54 @@ void import_modules(PyObject* dict) {
     bind_global(dict, "pyautogui", import_module("pyautogui", dict));
     bind_global(dict, "math", import_module("math", dict));
     bind_global(dict, "Live_Graph", import_module("Live_Graph", dict));
-    body_objects.random = random.release().ptr();
+    keep(body.random, std::move(random));
 }
 
-// The function objects the estimates compare against.
-void keep_body_objects(PyObject* module) {
-    PyObject* dict = PyModule_GetDict(module);
-    body_objects.simulator = PyDict_GetItemString(dict, "Orv_Tandrel_Pim_Simulator");
-    body_objects.percentage = PyDict_GetItemString(dict, "Orv_Tandrel_Pim_Percentage");
-    Py_XINCREF(body_objects.simulator);
-    Py_XINCREF(body_objects.percentage);
-    body_objects.module = module;
+// The function object the estimates compare against.
+void keep_body_objects(PyObject* dict, BodyObjects& body) {
+    PyObject* simulator = PyDict_GetItemWithError(dict, names::Orv_Tandrel_Pim_Simulator.get());
+    if (!simulator && PyErr_Occurred()) throw py::error_already_set();
+    Py_XINCREF(simulator);
+    body.simulator = simulator;
+}
+
+void clear_function(KnownFunction& known) {
+    Py_CLEAR(known.function);
+    Py_CLEAR(known.code);
 }
 
 }  // namespace
 
-const KeptBuiltins& kept() { return kept_builtins; }
-const BodyObjects& body() { return body_objects; }
+State module_state;
+
+void State::clear() {
+    Py_CLEAR(builtins.round);
+    Py_CLEAR(builtins.open);
+    Py_CLEAR(builtins.min);
+    Py_CLEAR(builtins.range);
+    Py_CLEAR(builtins.max);
+    Py_CLEAR(body.random);
+    Py_CLEAR(body.simulator);
+    clear_function(draws.choice);
+    clear_function(draws.randbelow);
+}
+
+void not_initialised() {
+    PyErr_SetString(PyExc_RuntimeError, "Orv_Tandrel_Pim is not initialised: its import failed");
+    throw py::error_already_set();
+}
 
 void run_body(PyObject* module) {
     PyObject* dict = PyModule_GetDict(module);
-    keep_builtins();
-    import_modules(dict);
+    keep_builtins(module_state.builtins);
+    import_modules(dict, module_state.body);
     bind_functions(module, functions);
     bind_global(dict, "__test__", steal_or_throw(PyDict_New()));
-    keep_body_objects(module);
+    keep_body_objects(dict, module_state.body);
 }
 
 namespace {
-PyModuleDef definition = OnceModule<run_body>::definition("Orv_Tandrel_Pim");
+PyModuleDef definition = OnceModule<run_body>::definition("Orv_Tandrel_Pim", &module_state);
 }  // namespace
 
 }  // namespace orv::strategy

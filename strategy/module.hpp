@@ -1,6 +1,7 @@
-// What every function of the strategy module shares: the builtins the body
-// kept, the module's namespace (globals looked up at each use), and the
-// objects the body created that the estimates compare against.
+// What every function of the strategy module shares: the module's state (the
+// builtins the body kept, the objects it created that the estimates compare
+// against, what the native draws have checked) and its global names, looked
+// up in the module's namespace at each use.
 #pragma once
 
 #include "common/module.hpp"
@@ -16,16 +17,49 @@ struct KeptBuiltins {
     PyObject* range = nullptr;
     PyObject* max = nullptr;
 };
-const KeptBuiltins& kept();
 
 // Objects of the module body, kept for identity tests.
 struct BodyObjects {
-    PyObject* module = nullptr;     // the module itself
     PyObject* random = nullptr;     // the standard random module bound at import
     PyObject* simulator = nullptr;  // the function object bound as Orv_Tandrel_Pim_Simulator
-    PyObject* percentage = nullptr; // the function object bound as Orv_Tandrel_Pim_Percentage
 };
-const BodyObjects& body();
+
+// A function found to be the random module's own, with the code it had then
+// (a function's code can be swapped later).
+struct KnownFunction {
+    PyObject* function = nullptr;
+    PyObject* code = nullptr;
+};
+
+// What the native draws have already checked of the random module.
+struct DrawCache {
+    KnownFunction choice;     // Random.choice
+    KnownFunction randbelow;  // Random._randbelow_with_getrandbits
+};
+
+// Everything the strategy module keeps between calls: its part of the
+// library's process state (orv::process()), released with the rest of it.
+struct State final : ModuleState {
+    KeptBuiltins builtins;
+    BodyObjects body;
+    DrawCache draws;
+
+    void clear() override;
+};
+
+extern State module_state;
+inline State& state() { return module_state; }
+
+// The kept builtins; RuntimeError when the module's import failed before
+// they were kept (a function that outlived a failed import).
+[[noreturn]] void not_initialised();
+inline const KeptBuiltins& kept() {
+    const KeptBuiltins& builtins = module_state.builtins;
+    if (!builtins.max) not_initialised();
+    return builtins;
+}
+inline const BodyObjects& body() { return module_state.body; }
+inline DrawCache& draw_cache() { return module_state.draws; }
 
 // Global names of the module, as its functions look them up.
 namespace names {

@@ -11,18 +11,14 @@ bool compare(handle a, handle b, int op) {
     return truth(r);
 }
 
-PyObject* two() {
-    static PyObject* value = PyLong_FromLong(2);
-    return value;
-}
-
 }  // namespace
 
 object integer(long long value) { return steal_or_throw(PyLong_FromLongLong(value)); }
 object real(double value) { return steal_or_throw(PyFloat_FromDouble(value)); }
 
 object round2(handle x) {
-    PyObject* args[] = {x.ptr(), two()};
+    object two = integer(2);  // the interpreter's own small int, no allocation
+    PyObject* args[] = {x.ptr(), two.ptr()};
     return steal_or_throw(PyObject_Vectorcall(kept().round, args, 2, nullptr));
 }
 

@@ -48,14 +48,6 @@ bool is_builtin_len(PyObject* value) {
     return PyCFunction_GET_SELF(value) == builtins && std::strcmp(function->m_ml->ml_name, "len") == 0;
 }
 
-// Functions already found to be the random module's own, with the code
-// they had then (a function's code can be swapped later).
-struct KnownFunction {
-    PyObject* function = nullptr;
-    PyObject* code = nullptr;
-};
-KnownFunction known_choice, known_randbelow;
-
 // A function of the random module's own source, as the module defines it:
 // a plain function of that module's globals, its code named `qualname`, no
 // defaults and no closure.
@@ -106,10 +98,10 @@ PyObject* standard_generator(PyObject* module) {
         return nullptr;
 
     // choice -> self._randbelow -> self.getrandbits, each the module's own.
-    if (!is_random_function(PyMethod_GET_FUNCTION(choice), random_globals, "Random.choice", known_choice))
+    if (!is_random_function(PyMethod_GET_FUNCTION(choice), random_globals, "Random.choice", draw_cache().choice))
         return nullptr;
     if (!is_random_function(item(type->tp_dict, kRandbelow), random_globals,
-                            "Random._randbelow_with_getrandbits", known_randbelow))
+                            "Random._randbelow_with_getrandbits", draw_cache().randbelow))
         return nullptr;
     if (item(type->tp_dict, kGetrandbits)) return nullptr;
     if (!is_own_method(item(base->tp_dict, kGetrandbits), base, "getrandbits") ||

@@ -148,8 +148,7 @@ void save_balance(const Session& s, handle values) { rovanta(s, op::save_balance
 void save_data(const Session& s, handle record) { rovanta(s, op::save_data, {record}); }
 
 void send_email(const Session& s, handle result, handle total_time, handle from_addr) {
-    static PyObject* kwnames = nullptr;
-    if (!kwnames) kwnames = steal_or_throw(Py_BuildValue("(s)", "from_addr")).release().ptr();
+    object kwnames = steal_or_throw(Py_BuildValue("(s)", "from_addr"));
     object variant = s.setting(3);
     call(attribute(global(s, names::Rovanta), op::send_email),
          {s.casino, s.table, s.to_addr, result, s.currency, s.base_unit, s.initial_balance, s.balance,
@@ -183,8 +182,7 @@ object path_join(const Session& s, handle folder, const char* name) {
 }
 
 void make_folders(const Session& s, handle path) {
-    static PyObject* kwnames = nullptr;
-    if (!kwnames) kwnames = steal_or_throw(Py_BuildValue("(s)", "exist_ok")).release().ptr();
+    object kwnames = steal_or_throw(Py_BuildValue("(s)", "exist_ok"));
     call(attribute(global(s, names::os), op::makedirs), {path, Py_True}, kwnames);
 }
 
