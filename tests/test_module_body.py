@@ -1,6 +1,9 @@
 """The strategy module's body: what an import binds, in which order, and how
 its functions are called."""
+import os
 import re
+import subprocess
+import sys
 
 import pytest
 
@@ -235,3 +238,195 @@ def test_failed_import_runs_the_body_again(tmp_path):
         env={"ORV_FLAG": str(tmp_path / "flag")},
     )
     assert proc.stdout.splitlines() == ["failed first time", "1.6"]
+
+
+# ------------------------------------------------ the module definitions
+
+MODULES = ["Orv_Tandrel_Pim", "Add_strategy_Orv_Tandrel_Pim"]
+# The installer's body edits the front-end files of sys._MEIPASS: an empty
+# folder there gives it nothing to edit.
+QUIET_IMPORT = "import sys, tempfile; sys._MEIPASS = tempfile.mkdtemp()\n"
+
+
+def _library(name):
+    import glob
+    import importlib.machinery
+
+    from conftest import MODULE_DIR
+
+    found = [path for suffix in importlib.machinery.EXTENSION_SUFFIXES
+             for path in glob.glob(os.path.join(MODULE_DIR, name + suffix))]
+    assert len(found) == 1, found
+    return found[0]
+
+
+@pytest.mark.parametrize("name", MODULES)
+def test_the_library_exports_only_its_init_entry(name):
+    import shutil
+
+    nm = shutil.which("nm")
+    if not nm or not sys.platform.startswith("linux"):
+        pytest.skip("needs nm and an ELF library")
+    listing = subprocess.run([nm, "-D", "--defined-only", _library(name)], capture_output=True, text=True,
+                             check=True).stdout
+    assert [line.split()[-1] for line in listing.splitlines() if line.strip()] == [f"PyInit_{name}"]
+
+
+# Runs `code` in a sub-interpreter; what the code writes to the file
+# descriptor `fd` comes back to the main interpreter through a pipe.
+SUBINTERPRETER_ROUTES = {
+    "run_in_subinterp": ("_testcapi", "_testcapi.run_in_subinterp(code)"),
+    "interpreters": ("_xxsubinterpreters", "_xxsubinterpreters.run_string(_xxsubinterpreters.create(), code)"),
+}
+def _try_import(name):
+    """Code that imports `name` and writes the outcome to the descriptor FD."""
+    return f"""
+import os
+try:
+    import {name}
+    outcome = 'imported'
+except ImportError as e:
+    outcome = f'{{type(e).__name__}} {{e.name}}: {{e}}'
+os.write(FD, outcome.encode())
+"""
+
+
+def _in_subinterpreter(route, name, before="", after=""):
+    module, run = SUBINTERPRETER_ROUTES[route]
+    return run_python(
+        QUIET_IMPORT
+        + f"""
+import os, {module}
+read_end, fd = os.pipe()
+code = {_try_import(name)!r}.replace('FD', str(fd))
+def sub():
+    {run}
+    return os.read(read_end, 1000).decode()
+outcomes = [sub()]
+{before}
+import {name}
+main = {name}
+outcomes.append(sub())
+{after}
+print(repr(outcomes))
+"""
+    )
+
+
+@pytest.mark.parametrize("route", SUBINTERPRETER_ROUTES)
+@pytest.mark.parametrize("name", MODULES)
+def test_a_sub_interpreter_cannot_import_the_module(name, route):
+    """Before and after the main interpreter's import: ImportError in the
+    sub-interpreter, and the main interpreter's module is unaffected."""
+    pytest.importorskip(SUBINTERPRETER_ROUTES[route][0])
+    proc = _in_subinterpreter(route, name, after=f"assert sys.modules[{name!r}] is main")
+    refusal = f"ImportError {name}: {name} cannot be imported in a sub-interpreter"
+    declared = f"ImportError None: module {name} does not support loading in subinterpreters"
+    outcomes = eval(proc.stdout.splitlines()[-1])
+    assert len(outcomes) == 2
+    for outcome in outcomes:
+        # 3.12 refuses an isolated interpreter itself, on the definition's word
+        assert outcome.startswith(refusal) or (sys.version_info >= (3, 12) and outcome == declared), outcome
+
+
+@pytest.mark.skipif(sys.version_info < (3, 12), reason="the multiple-interpreters slot is new in 3.12")
+@pytest.mark.parametrize("name", MODULES)
+def test_the_definition_declares_one_interpreter_only(name):
+    """A legacy sub-interpreter that checks its extensions refuses the module on
+    the definition's declaration alone, before the module's own refusal runs."""
+    _testcapi = pytest.importorskip("_testcapi")
+    config = dict(use_main_obmalloc=True, allow_fork=True, allow_exec=True, allow_threads=True,
+                  allow_daemon_threads=True, check_multi_interp_extensions=True)
+    try:
+        _testcapi.run_in_subinterp_with_config("pass", **config, gil=1)  # 1: the shared GIL
+        config["gil"] = 1
+    except TypeError:
+        config["own_gil"] = False
+    proc = run_python(
+        QUIET_IMPORT
+        + f"""
+import os, _testcapi
+read_end, fd = os.pipe()
+code = {_try_import(name)!r}.replace('FD', str(fd))
+_testcapi.run_in_subinterp_with_config(code, **{config!r})
+print(os.read(read_end, 1000).decode())
+"""
+    )
+    assert proc.stdout.splitlines()[-1] == f"ImportError None: module {name} does not support loading in subinterpreters"
+
+
+@pytest.mark.parametrize("name", MODULES)
+def test_a_re_import_leaves_every_attribute_as_the_user_left_it(name):
+    proc = run_python(
+        QUIET_IMPORT
+        + f"""
+import sys
+import {name} as first
+first.__file__, first.__package__, first.__name__ = 'mine', 'pkg', 'renamed'
+first.__cached__ = 'also mine'
+del first.__loader__
+first.__test__['kept'] = True
+before = dict(vars(first))
+del sys.modules[{name!r}]
+import {name} as again
+changed = sorted(k for k in set(before) | set(vars(again)) if before.get(k, KeyError) is not vars(again).get(k, KeyError))
+print(again is first, changed)
+"""
+    )
+    assert proc.stdout.splitlines()[-1] == "True []"
+
+
+def test_a_retry_after_a_failed_import_starts_clean():
+    """What the failed first import kept is released with it; the retry keeps
+    the builtins of its own moment, exactly as a first successful import does."""
+    measure = """
+import builtins, datetime, json, math, random, sys, time
+kept = {name: getattr(builtins, name) for name in ('round', 'open', 'min', 'range', 'max')}
+kept['random'] = random
+def counts():
+    return {name: sys.getrefcount(obj) for name, obj in kept.items()}
+before = counts()
+"""
+    failing_first = measure + """
+def fake_round(*args):
+    return 'fake'
+fake_count = sys.getrefcount(fake_round)
+builtins.round = fake_round
+sys.modules['Live_Graph'] = None
+try:
+    import Orv_Tandrel_Pim
+except ImportError:
+    pass
+builtins.round = kept['round']
+del sys.modules['Live_Graph']
+print(counts() == before, sys.getrefcount(fake_round) == fake_count)
+import Orv_Tandrel_Pim
+print(Orv_Tandrel_Pim.round_to_next_multiple_of_0_05(1.23))
+print(sorted((name, count - before[name]) for name, count in counts().items()))
+"""
+    succeeding_first = measure + """
+import Orv_Tandrel_Pim
+print(sorted((name, count - before[name]) for name, count in counts().items()))
+"""
+    failed, retried, deltas = run_python(failing_first).stdout.splitlines()
+    assert failed == "True True"
+    assert retried == "1.25"
+    assert deltas == run_python(succeeding_first).stdout.strip()
+
+
+@pytest.mark.parametrize("kind, error, message", [
+    ("python", KeyError, "'set by the interpreter'"),
+    ("value_error", ValueError, "pybind11 value error"),
+    ("index_error", IndexError, "pybind11 index error"),
+    ("bad_alloc", MemoryError, ""),
+    ("runtime_error", SystemError, "plain C++ error"),
+    ("other", SystemError, "unknown C++ exception"),
+])
+def test_module_bodies_and_functions_translate_cpp_exceptions_alike(kind, error, message):
+    from estimates_support import native
+
+    helper = native()
+    for run in (helper.function_raising, helper.body_raising):
+        with pytest.raises(error) as info:
+            run(kind)
+        assert type(info.value) is error and str(info.value) == message

@@ -1,7 +1,9 @@
 // Test-only helper module: the estimates' exact round(x, 2) and their
 // Mersenne Twister engine, reachable from Python so the suite can check them
-// against the interpreter's round and random module, and a draw-only loop
-// for the benchmark.  Built into <build>/test_modules, never with the modules.
+// against the interpreter's round and random module, a draw-only loop for
+// the benchmark, and the shared module code's translation of C++ exceptions.
+// Built into <build>/test_modules, never with the modules.
+#include "common/module.hpp"
 #include "strategy/estimates/mt19937.hpp"
 #include "strategy/estimates/round2.hpp"
 
@@ -122,6 +124,41 @@ py::tuple draw_only(const py::tuple& state, long long count) {
     return py::make_tuple(sum, to_state(engine), ns);
 }
 
+// Throws the C++ exception named `kind`, as a module's code might.
+void throw_exception(const std::string& kind) {
+    if (kind == "python") {
+        PyErr_SetString(PyExc_KeyError, "set by the interpreter");
+        throw py::error_already_set();
+    }
+    if (kind == "value_error") throw py::value_error("pybind11 value error");
+    if (kind == "index_error") throw py::index_error("pybind11 index error");
+    if (kind == "bad_alloc") throw std::bad_alloc();
+    if (kind == "runtime_error") throw std::runtime_error("plain C++ error");
+    if (kind == "other") throw kind.size();
+    throw std::invalid_argument("unknown kind " + kind);
+}
+
+// The Python error a module function gives for the exception `kind`.
+void function_raising(const std::string& kind) {
+    PyObject* result = orv::guarded([&]() -> py::object {
+        throw_exception(kind);
+        return py::none();
+    });
+    if (!result) throw py::error_already_set();
+    Py_DECREF(result);
+}
+
+// The Python error a module body gives for the exception `kind`, through the
+// process state's exec step on a fresh module (the body fails, so it can run
+// again at the next call).
+std::string body_kind;
+void body_raising(const std::string& kind) {
+    body_kind = kind;
+    py::object module = py::module_::import("types").attr("ModuleType")("probe");
+    if (orv::process().exec(module.ptr(), [](PyObject*) { throw_exception(body_kind); }) < 0)
+        throw py::error_already_set();
+}
+
 }  // namespace
 
 PYBIND11_MODULE(orv_test_native, m) {
@@ -132,4 +169,6 @@ PYBIND11_MODULE(orv_test_native, m) {
     m.def("std_words", &std_words);
     m.def("draws_between", &draws_between);
     m.def("draw_only", &draw_only);
+    m.def("function_raising", &function_raising);
+    m.def("body_raising", &body_raising);
 }
