@@ -89,11 +89,7 @@ py::object import_from(const char* module, const char* attr, PyObject* globals) 
 }
 
 namespace {
-PyObject* kept_print() {
-    static PyObject* print = nullptr;
-    if (!print) print = builtin("print").release().ptr();
-    return print;
-}
+PyObject* kept_print() { return process().print(); }
 }  // namespace
 
 void print_line(const char* text) { print_object(py::str(text)); }
@@ -127,6 +123,11 @@ PyObject* ProcessState::builtins() {
         Py_INCREF(builtins_);
     }
     return builtins_;
+}
+
+PyObject* ProcessState::print() {
+    if (!print_) print_ = builtin("print").release().ptr();
+    return print_;
 }
 
 namespace {
@@ -221,6 +222,7 @@ void ProcessState::release() {
         Py_CLEAR(name->interned_);
     }
     Py_CLEAR(builtins_);
+    Py_CLEAR(print_);
     Py_CLEAR(attributes_);
 }
 

@@ -99,18 +99,21 @@ protected:
 
 // Everything one extension library keeps between calls, for the life of the
 // process: the module of the first successful import, the import attributes
-// a re-import is to leave as they were, the interned names and the builtins'
-// namespace that the helpers above cache, and the module's own kept objects
-// (its ModuleState).  All of it is released in one place, release(): when a
-// first import fails, so that nothing of it is left behind and the next
-// import starts clean.  Once an import has succeeded it is kept for the
-// process, as the module is.
+// a re-import is to leave as they were, what the helpers above cache (the
+// interned names, the builtins' namespace and print), and the module's own
+// kept objects (its ModuleState).  All of it is released in one place,
+// release(): when a first import fails, so that nothing of it is left behind
+// and the next import starts clean.  Once an import has succeeded it is kept
+// for the process, as the module is.
 //
 // Its module definition runs the body at most once per process.  A later
-// import (also after the module was removed from sys.modules) or a reload
-// gives back the module of the first successful import, every attribute as
-// it was, and runs nothing.  Only the main interpreter imports the module:
-// the module and what it keeps cannot be shared with another interpreter.
+// import (also after the module was removed from sys.modules) gives back the
+// module of the first successful import, every attribute as the user left
+// it, and runs nothing; a reload gives it back and runs nothing too (the
+// import attributes importlib.reload stamps before it calls the module stay
+// stamped: the module never sees their earlier values).  Only the main
+// interpreter imports the module: the module and what it keeps cannot be
+// shared with another interpreter.
 class ProcessState {
 public:
     constexpr ProcessState() = default;
@@ -129,6 +132,8 @@ public:
 
     // The dictionary of the builtins module (borrowed).
     PyObject* builtins();
+    // The builtins' print as found at the first print (borrowed).
+    PyObject* print();
 
 private:
     friend class Name;
@@ -143,6 +148,7 @@ private:
     PyObject* module_ = nullptr;      // strong reference once the body succeeded
     PyObject* attributes_ = nullptr;  // import attributes before a re-import stamped them
     PyObject* builtins_ = nullptr;    // the builtins module's dictionary
+    PyObject* print_ = nullptr;       // the builtins' print
     const Name* names_ = nullptr;     // the names interned so far, newest first
     ModuleState* own_ = nullptr;
 };

@@ -41,12 +41,12 @@ PyMethodDef functions[] = {
 // Each kept object is a new reference held by the state until it is cleared.
 void keep(PyObject*& field, py::object value) { field = value.release().ptr(); }
 
-void keep_builtins(KeptBuiltins& kept) {
-    keep(kept.round, builtin("round"));
-    keep(kept.open, builtin("open"));
-    keep(kept.min, builtin("min"));
-    keep(kept.range, builtin("range"));
-    keep(kept.max, builtin("max"));
+void keep_builtins(KeptBuiltins& builtins) {
+    keep(builtins.round, builtin("round"));
+    keep(builtins.open, builtin("open"));
+    keep(builtins.min, builtin("min"));
+    keep(builtins.range, builtin("range"));
+    keep(builtins.max, builtin("max"));
 }
 
 void import_modules(PyObject* dict, BodyObjects& body) {
