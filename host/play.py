@@ -148,10 +148,11 @@ def import_strategy(module_dir):
 
 
 def why_not_loaded(module_dir, error):
+    stem = "Orv_Tandrel_Pim"
     builds = sorted(name for name in os.listdir(module_dir)
-                    if name.startswith("Orv_Tandrel_Pim.") and name.endswith((".so", ".pyd")))
+                    if name.startswith(stem + ".") and name.endswith((".so", ".pyd")))
     suffixes = importlib.machinery.EXTENSION_SUFFIXES
-    if builds and not any(name.endswith(tuple(suffixes)) for name in builds):
+    if builds and not any(name[len(stem):] in suffixes for name in builds):
         return (f"the strategy module in {module_dir} is built for another interpreter ({', '.join(builds)}); "
                 f"this is Python {sys.version.split()[0]}, which loads {suffixes[0]}: build for it with "
                 f"-DORV_PYTHON={sys.executable} or set ORV_MODULE_DIR")
