@@ -100,7 +100,7 @@ class LiveGraph:
         if limits is not None:
             axes.axhline(limits.target, color="tab:green", linewidth=1.2,
                          label=f"goal {round(limits.target, 2)}")
-            axes.axhline(limits.floor, color="tab:red", linewidth=1.2, label=f"stop-loss {limits.floor}")
+            axes.axhline(limits.floor, color="tab:red", linewidth=1.2, label=f"stop-loss floor {limits.floor}")
         axes.set_xlabel("spin")
         axes.set_ylabel("balance")
         axes.set_title(self.title_text())

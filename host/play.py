@@ -275,7 +275,7 @@ def settings_argument(args, out):
 
 
 def announce(args, table):
-    mode = args.mode if "Dacro" not in args.variant else "its one ladder"
+    mode = args.mode if "Dacro" not in args.variant else "one ladder, no mode"
     print(f"Playing {args.variant} ({mode}) at {args.casino} / {args.table}: base unit {args.base_unit}, "
           f"balance {args.balance}, goal {args.goal}, stop loss {args.stop_loss}, seed {args.seed}", flush=True)
     if args.pause and not args.live_stats:

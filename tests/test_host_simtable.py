@@ -244,7 +244,9 @@ def test_settings_file_and_its_checks(tmp_path):
     table = SimTable(1, settings=str(path), out_dir=tmp_path, chips=[2, 5])
     assert table.get_base_units("c", "t", "USD") == [2, 5]
     assert table.max_bets("c", "t") == [10, 20, 30, 40]
-    for bad in ({"chip": [1]}, {"history_size": 12}, {"max_bets": [1, 2, 3]}, {"chips": [0]}):
+    for bad in ({"chip": [1]}, {"history_size": 12}, {"max_bets": [1, 2, 3]}, {"chips": [0]}, {"chips": ["1"]},
+                {"max_bets": [1, 2, 3, None]}, {"history_size": 20.0}, {"max_rounds": 0}, {"light_polls": -1},
+                {"window_seconds": -1}, {"spin_seconds": "10"}, {"hiccup_rate": 1.5}, [["chips", [1]]]):
         with pytest.raises(ValueError):
             SimTable(1, settings=bad, out_dir=tmp_path)
 
