@@ -69,6 +69,10 @@ class OneLineParser(argparse.ArgumentParser):
         self.exit(USAGE, f"{self.prog}: error: {message} (see --help)\n")
 
 
+def rounds(n):
+    return f"{n} round" if n == 1 else f"{n} rounds"
+
+
 def money(text):
     """An amount of money: a finite number above 0."""
     value = float(text)
@@ -215,7 +219,7 @@ def main(argv=None):
         print(f"{PROG}: error: {e}", file=sys.stderr)
         return e.status
     except KeyboardInterrupt:
-        print("Stopped (interrupted) before the session started.", file=sys.stderr)
+        print("Stopped (interrupted).", file=sys.stderr)
         return INTERRUPTED
 
 
@@ -301,14 +305,14 @@ def play_session(args, strategy, table, clock, out, missing):
                          args.casino, args.table, args.currency, args.base_unit, args.balance, args.goal,
                          args.stop_loss, number, args.to_addr, args.host_version, args.live_stats)
     except KeyboardInterrupt:
-        print(f"Session stopped after {table.rounds_played} rounds (interrupted); the table log is {log}",
+        print(f"Session stopped after {rounds(table.rounds_played)} (interrupted); the table log is {log}",
               file=sys.stderr)
         return INTERRUPTED
     except simtable.TableClosed as e:
         raise Refusal(f"{e} before the session ended; the table log is {log}", RUN_FAILED) from e
     except Exception:
         traceback.print_exc()
-        print(f"The session failed after {table.rounds_played} rounds; the table log is {log}")
+        print(f"The session failed after {rounds(table.rounds_played)}; the table log is {log}")
         return RUN_FAILED
     finally:
         table.close()
@@ -333,7 +337,8 @@ def report_session(table, seconds, graph):
     import simtable
 
     limits = Live_Graph.limits
-    print(f"Session over after {table.rounds_played} rounds of the table, {simtable.format_time(seconds)} of table time.")
+    print(f"Session over after {rounds(table.rounds_played)} of the table, "
+          f"{simtable.format_time(seconds)} of table time.")
     balance = final_balance(table, graph)
     if balance is not None:
         stake = graph.bet if graph is not None else None
@@ -350,11 +355,11 @@ def report_session(table, seconds, graph):
     if balance is not None:
         change = round(balance - limits.initial_balance, 2)
         table_net = (table.returned_cents - table.staked_cents) / 100
-        print(f"Balance {balance} (change {change:+.2f}); the table's own count: staked {table.staked_cents / 100:.2f}, "
-              f"returned {table.returned_cents / 100:.2f}, net {table_net:+.2f}")
+        print(f"Balance {balance} (change {change:+.2f}); the table's own count: "
+              f"staked {table.staked_cents / 100:.2f}, returned {table.returned_cents / 100:.2f}, net {table_net:+.2f}")
         if round(change - table_net, 2):
             print(f"  the session's balance is {round(change - table_net, 2):+.2f} off the table's count: the "
-                  "strategy keeps its own count of credits and never reads the table's")
+                  "strategy keeps its own count and never reads what the table placed or paid")
     print("Files of this run:")
     for name in simtable.OUTPUT_FILES:
         path = table.file_path(name)
