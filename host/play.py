@@ -189,13 +189,13 @@ def check_base_unit(args, table):
           "(--strict refuses it)", file=sys.stderr)
 
 
-def prepare_output(out):
+def prepare_output():
     import Live_Graph
     import frontend
     import outdir
     import simtable
 
-    owned = (*simtable.OUTPUT_FILES, *Live_Graph.OUTPUT_FILES, os.path.relpath(frontend.settings_path("appdata")))
+    owned = (*simtable.OUTPUT_FILES, *Live_Graph.OUTPUT_FILES, frontend.settings_path("appdata"))
     try:
         outdir.prepare(owned)
     except outdir.FolderError as e:
@@ -238,7 +238,7 @@ def run(args):
     table = open_table(args, clock, out)
     check_base_unit(args, table)
     strategy = import_strategy(module_dir)
-    prepare_output(out)
+    prepare_output()
 
     Rovanta.use(table)
     Live_Graph.limits = outcome.Limits.of(args.balance, args.goal, args.stop_loss, table.maxima)
