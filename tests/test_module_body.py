@@ -1,13 +1,18 @@
 """The strategy module's body: what an import binds, in which order, and how
-its functions are called."""
+its functions are called; and what both modules' definitions share: once per
+process, the main interpreter only, one exported entry."""
+import glob
+import importlib.machinery
 import os
 import re
+import shutil
 import subprocess
 import sys
 
 import pytest
 
-from conftest import run_python, write_module
+from conftest import MODULE_DIR, run_python, write_module
+from estimates_support import native
 
 FUNCTIONS = [
     ("round_to_previous_multiple_of_0_05", None),
@@ -249,11 +254,6 @@ QUIET_IMPORT = "import sys, tempfile; sys._MEIPASS = tempfile.mkdtemp()\n"
 
 
 def _library(name):
-    import glob
-    import importlib.machinery
-
-    from conftest import MODULE_DIR
-
     found = [path for suffix in importlib.machinery.EXTENSION_SUFFIXES
              for path in glob.glob(os.path.join(MODULE_DIR, name + suffix))]
     assert len(found) == 1, found
@@ -262,8 +262,6 @@ def _library(name):
 
 @pytest.mark.parametrize("name", MODULES)
 def test_the_library_exports_only_its_init_entry(name):
-    import shutil
-
     nm = shutil.which("nm")
     if not nm or not sys.platform.startswith("linux"):
         pytest.skip("needs nm and an ELF library")
@@ -423,8 +421,6 @@ print(sorted((name, count - before[name]) for name, count in counts().items()))
     ("other", SystemError, "unknown C++ exception"),
 ])
 def test_module_bodies_and_functions_translate_cpp_exceptions_alike(kind, error, message):
-    from estimates_support import native
-
     helper = native()
     for run in (helper.function_raising, helper.body_raising):
         with pytest.raises(error) as info:
