@@ -50,8 +50,8 @@ struct State final : ModuleState {
 extern State module_state;
 inline State& state() { return module_state; }
 
-// The kept builtins; RuntimeError when the module's import failed before
-// they were kept (a function that outlived a failed import).
+// The kept builtins; RuntimeError when there are none because the import
+// failed (a function that outlived a failed import, which released them).
 [[noreturn]] void not_initialised();
 inline const KeptBuiltins& kept() {
     const KeptBuiltins& builtins = module_state.builtins;
