@@ -46,11 +46,38 @@ std::pair<object, object> unpack2(handle value) {
     return {std::move(first), std::move(second)};
 }
 
-Py_ssize_t repeat_count(handle count) {
+Repeat::Repeat(handle count) {
     object range = steal_or_throw(PyObject_CallOneArg(kept().range, count.ptr()));
     Py_ssize_t n = PyObject_Length(range.ptr());
-    if (n < 0) throw py::error_already_set();
-    return n;
+    if (n >= 0) {
+        left_ = static_cast<std::uint64_t>(n);
+        return;
+    }
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    // Longer than sys.maxsize: count itself is the length (the range starts at 0).
+    PyErr_Clear();
+    object length = steal_or_throw(PyNumber_Index(count.ptr()));
+    left_ = PyLong_AsUnsignedLongLong(length.ptr());
+    if (left_ != static_cast<std::uint64_t>(-1) || !PyErr_Occurred()) return;
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    PyErr_Clear();
+    left_ = 0;
+    iterator_ = steal_or_throw(PyObject_GetIter(range.ptr()));
+}
+
+bool Repeat::next() {
+    if (!iterator_) {
+        if (left_ == 0) return false;
+        --left_;
+        return true;
+    }
+    PyObject* turn = PyIter_Next(iterator_.ptr());
+    if (!turn) {
+        if (PyErr_Occurred()) throw py::error_already_set();
+        return false;
+    }
+    Py_DECREF(turn);
+    return true;
 }
 
 bool equals(handle value, const char* text_value) { return pyops::eq(value, text(text_value)); }

@@ -5,6 +5,8 @@
 
 #include "strategy/pyops.hpp"
 
+#include <cstdint>
+
 namespace orv::strategy::values {
 
 using py::handle;
@@ -18,9 +20,20 @@ object item(handle container, long index);
 // ValueError messages.
 std::pair<object, object> unpack2(handle value);
 
-// len(range(count)) with the kept range: how many times `for _ in
-// range(count)` runs.  TypeError for a count that is not an integer.
-Py_ssize_t repeat_count(handle count);
+// The turns of `for _ in range(count)`, with the kept range: the range is
+// formed once (TypeError for a count that is not an integer), then each
+// next() says whether another turn is due.  Any int counts, sys.maxsize and
+// beyond included: up to 2**64 - 1 turns are counted in a 64-bit counter,
+// and a larger range is walked by its own iterator, as the interpreter does.
+class Repeat {
+  public:
+    explicit Repeat(handle count);
+    bool next();
+
+  private:
+    std::uint64_t left_ = 0;
+    object iterator_;  // only for a range longer than 2**64 - 1
+};
 
 // `value == text`, the interpreter's equality with a str.
 bool equals(handle value, const char* text);
