@@ -6,6 +6,7 @@
 #include "strategy/pyops.hpp"
 
 #include <cstdint>
+#include <functional>
 
 namespace orv::strategy::values {
 
@@ -34,6 +35,15 @@ class Repeat {
     std::uint64_t left_ = 0;
     object iterator_;  // only for a range longer than 2**64 - 1
 };
+
+// `with manager as target: result = body(target)`, as the interpreter runs
+// it: __enter__ and then __exit__ looked up on the manager's type (TypeError
+// with the interpreter's message when one is missing), __enter__ called;
+// after the body __exit__(None, None, None); when the body raises,
+// __exit__(type, value, traceback): an error raised by __exit__ then carries
+// the body's error as its __context__, a true answer swallows the body's
+// error (the result is then null), a false one lets it go on.
+object with_block(handle manager, const std::function<object(handle)>& body);
 
 // `value == text`, the interpreter's equality with a str.
 bool equals(handle value, const char* text);
