@@ -8,7 +8,7 @@ import math
 
 import pytest
 
-from recording import ScriptExhausted, make_host  # noqa: F401  (fixture)
+from recording_host import ScriptExhausted
 from session_trace import A1, CONSERVATIVE, UNREAD, Road, closed, opened, play, script
 
 LOG = []
