@@ -32,7 +32,7 @@ object pause_settings(handle data) {
     constexpr const char* keys[] = {"pause", "mins", "option_menu_mode", "option_menu_tandrel_pim"};
     py::tuple items(4);
     for (int i = 0; i < 4; ++i) items[i] = data.attr("get")(keys[i]);
-    return std::move(items);
+    return items;
 }
 
 }  // namespace
