@@ -175,7 +175,7 @@ def test_live_graph_method_is_looked_up_before_the_rounded_stake(strategy, make_
             LOG.append(f"live_graph.{name}")
             return lambda *args: None
 
-    host = make_host(**script(opened(UNREAD), answers={"LiveGraph": Window}))
+    make_host(**script(opened(UNREAD), answers={"LiveGraph": Window}))
     with pytest.raises(ScriptExhausted):
         play(strategy, ROAD, base_unit=Num(1.0), goal=Num(10000.0), max_loss=Num(5000.0), live=True)
     refresh = log.index("live_graph.update_graph", log.index("live_graph.keep_alive"))
