@@ -25,8 +25,8 @@
 //
 // A loop is one `Loop` value filled with its hooks, each field named at its
 // definition (designated initialisers; the hooks a loop lacks stay null); it
-// adds nothing to the cycle.  To add a loop: write its arm and blocks in a file of its own under
-// strategy/variants/, declare its `const Loop` in
+// adds nothing to the cycle.  To add a loop: write its arm and blocks in a
+// file of its own under strategy/variants/, declare its `const Loop` in
 // strategy/variants/variant_loops.hpp, define it in its file, and point its
 // row of the dispatch (strategy/session/dispatch.hpp) at it.
 #pragma once

@@ -70,7 +70,8 @@ void countdown(Session& s) {
 void pause_break(Session& s) {
     if (!pause_due(s)) return;
     object chips = host::get_base_units(s);
-    host::click_at_base_unit(s, [&] { return steal_or_throw(PyObject_CallOneArg(kept().min, chips.ptr())); });
+    auto smallest = [&] { return steal_or_throw(PyObject_CallOneArg(kept().min, chips.ptr())); };
+    host::click_at_base_unit(s, smallest);  // min() after the operation's lookup
     if (s.live_stats()) countdown(s);
     if (!values::equals(s.table, "Instant Roulette")) {
         if (host::bet_time_closed(s)) host::can_I_bet(s);
