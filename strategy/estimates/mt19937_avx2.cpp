@@ -7,6 +7,13 @@
 #if defined(_MSC_VER)
 #include <intrin.h>
 #endif
+#if defined(_MSC_VER) && defined(__clang__)
+// clang-cl's immintrin.h leaves out the instruction sets that the compile
+// flags do not enable.
+#include <smmintrin.h>
+#include <avxintrin.h>
+#include <avx2intrin.h>
+#endif
 
 // GCC and Clang compile intrinsics only inside functions that enable their
 // instructions; MSVC allows them anywhere.
@@ -36,10 +43,10 @@ bool processor_runs_avx2() {
     __cpuid(info, 0);
     if (info[0] < 7) return false;
     __cpuid(info, 1);
-    const bool osxsave = (info[2] >> 27) & 1, avx = (info[2] >> 28) & 1;
+    const bool osxsave = ((info[2] >> 27) & 1) != 0, avx = ((info[2] >> 28) & 1) != 0;
     if (!osxsave || !avx || (_xgetbv(0) & 6) != 6) return false;
     __cpuidex(info, 7, 0);
-    return (info[1] >> 5) & 1;
+    return ((info[1] >> 5) & 1) != 0;
 }
 #else
 // The compiler's run-time check includes the operating system's support.
@@ -52,7 +59,7 @@ bool processor_runs_avx2() {
 // For each mask of eight lanes, the lanes set in it in order (then 0s), and
 // how many there are: the shuffle that moves the accepted draws to the front.
 struct Compaction {
-    alignas(64) std::uint8_t lanes[256][kLanes];
+    std::uint8_t lanes[256][kLanes];
     std::uint8_t count[256];
 };
 
@@ -61,7 +68,7 @@ constexpr Compaction make_compaction() {
     for (int mask = 0; mask < 256; ++mask) {
         int n = 0;
         for (int lane = 0; lane < kLanes; ++lane) {
-            if (mask >> lane & 1) c.lanes[mask][n++] = static_cast<std::uint8_t>(lane);
+            if ((mask >> lane) & 1) c.lanes[mask][n++] = static_cast<std::uint8_t>(lane);
         }
         c.count[mask] = static_cast<std::uint8_t>(n);
     }
@@ -79,8 +86,9 @@ ORV_TARGET_AVX2 inline __m256i first_lanes(int count) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-// Mt19937::twist, lane by lane.
-ORV_TARGET_AVX2 inline __m256i twisted(__m256i upper, __m256i lower, __m256i far) {
+// Mt19937::twist, lane by lane.  (References: 32-bit MSVC cannot pass
+// aligned vectors by value.)
+ORV_TARGET_AVX2 inline __m256i twisted(const __m256i& upper, const __m256i& lower, const __m256i& far) {
     const __m256i y = _mm256_or_si256(_mm256_and_si256(upper, _mm256_set1_epi32(static_cast<int>(Mt19937::kUpper))),
                                       _mm256_and_si256(lower, _mm256_set1_epi32(static_cast<int>(Mt19937::kLower))));
     const __m256i odd = _mm256_srai_epi32(_mm256_slli_epi32(y, 31), 31);  // all ones where y is odd
@@ -106,7 +114,8 @@ ORV_TARGET_AVX2 void twist_range(std::uint32_t* words, int from, int to, int far
 
 // The top six bits of each word tempered.  The temper's last step,
 // y ^= y >> 18, leaves bits 26 to 31 as they are.
-ORV_TARGET_AVX2 inline __m256i top6_tempered(__m256i y) {
+ORV_TARGET_AVX2 inline __m256i top6_tempered(const __m256i& word) {
+    __m256i y = word;
     y = _mm256_xor_si256(y, _mm256_srli_epi32(y, 11));
     y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 7), _mm256_set1_epi32(static_cast<int>(Mt19937::kTemperB))));
     y = _mm256_xor_si256(y, _mm256_and_si256(_mm256_slli_epi32(y, 15), _mm256_set1_epi32(static_cast<int>(Mt19937::kTemperC))));
