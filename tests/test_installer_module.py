@@ -9,11 +9,10 @@ import sys
 import pytest
 
 from conftest import HOST_DIR, MODULE_DIR
-
 from installer_support import (CENTRE_INPUT_ANCHOR, CODE1, CODE2, CODE3, CODE4, EDITED, FRONT_END_FILES,
                                HOST_FRONTEND, INPUT_RESET_ANCHOR, MODULE, STRATEGY_OPTION_ANCHOR,
                                TOGGLE_CALL_ANCHOR, built_module_path, copy_host, copy_module, fixture_text,
-                               installer, read, run_import)
+                               read, run_import)
 
 INSERTION = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
 DELETION = ["delete_blocks_from_html_file", "delete_blocks_from_js_file"]

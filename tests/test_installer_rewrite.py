@@ -19,7 +19,7 @@ import threading
 import pytest
 
 from conftest import run_python
-from installer_support import MODULE, installer  # noqa: F401  (fixture)
+from installer_support import MODULE
 
 TEXT = "keep\n<div X>\n{ drop }\n</div>\nanchor\nlast\n"
 EDITS = {
