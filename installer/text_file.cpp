@@ -1,6 +1,9 @@
 #include "installer/text_file.hpp"
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <cerrno>
@@ -175,13 +178,21 @@ void remove_leftovers(const py::object& os, const py::object& folder, const py::
 
 // ------------------------------------------------------------- the new file
 
+// A folder that will not take the new file: no permission, or a file name
+// that is already as long as the file system allows.
+bool refused(py::error_already_set& e) {
+    if (e.matches(PyExc_PermissionError)) return true;
+    if (!e.matches(PyExc_OSError)) return false;
+    return e.value().attr("errno").equal(py::module_::import("errno").attr("ENAMETOOLONG"));
+}
+
 int flag(const py::object& os, const char* name) {
     return has(os, name) ? os.attr(name).cast<int>() : 0;
 }
 
 // Creates the new, empty file beside `target` (never taking over an existing
 // one) with the old file's owner permission bits at most, and sets `temp` to
-// its path.  Returns the open descriptor, or None when the folder refuses a
+// its path.  Returns the open descriptor, or None when the folder refuses the
 // new file.
 py::object create_temp_file(const py::object& os, const py::object& target,
                             const py::object& owner_bits, py::object& temp) {
@@ -198,7 +209,7 @@ py::object create_temp_file(const py::object& os, const py::object& target,
             return os.attr("open")(temp, flags, owner_bits);
         } catch (py::error_already_set& e) {
             if (attempt < 100 && e.matches(PyExc_FileExistsError)) continue;
-            if (e.matches(PyExc_PermissionError)) return py::none();
+            if (refused(e)) return py::none();
             throw;
         }
     }

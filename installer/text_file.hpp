@@ -29,9 +29,10 @@ py::list read_lines(py::handle open, py::handle file_path);
 // Where a new file cannot take the old one's place, the file is rewritten in
 // place (`with open(file_path, "w") as file: file.writelines(new_lines)`): a
 // target that is not a regular file (a device, a FIFO) or has several hard
-// links, a folder that refuses a new file or refuses to let it replace the
-// old one (a sticky folder whose file belongs to another user), or a new file
-// that cannot take the old one's permission bits.
+// links, a folder that refuses a new file (no permission, or a name too long
+// for the new file's) or refuses to let it replace the old one (a sticky
+// folder whose file belongs to another user), or a new file that cannot take
+// the old one's permission bits.
 void rewrite_lines(py::handle open, py::handle file_path, py::handle new_lines);
 
 }  // namespace orv::installer

@@ -224,6 +224,14 @@ def _someone_elses_file_in_a_sticky_folder(folder):
     return path, path.read_text
 
 
+def _longest_name(folder):
+    """A file whose name leaves no room for the new file's longer one."""
+    path = folder / ("p" * (os.pathconf(folder, "PC_NAME_MAX") - 4) + ".txt")
+    path.write_text(TEXT)
+    _owned_by_editor(path)
+    return path, path.read_text
+
+
 def _hard_link(folder):
     path = folder / "page.txt"
     path.write_text(TEXT)
@@ -259,7 +267,8 @@ def _fifo(folder):
 
 
 @posix_only
-@pytest.mark.parametrize("case", [_read_only_folder, _someone_elses_file_in_a_sticky_folder, _hard_link, _fifo],
+@pytest.mark.parametrize("case", [_read_only_folder, _someone_elses_file_in_a_sticky_folder, _longest_name,
+                                  _hard_link, _fifo],
                          ids=lambda case: case.__name__.strip("_").replace("_", " "))
 @pytest.mark.parametrize("edit", EDITS)
 def test_rewritten_in_place_where_a_new_file_cannot_replace(installer, capsys, folder, edit, case):
