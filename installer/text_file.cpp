@@ -36,12 +36,19 @@ private:
     PyObject* outer_;
 };
 
+bool truth(const py::object& value) {
+    const int result = PyObject_IsTrue(value.ptr());
+    if (result < 0) throw py::error_already_set();
+    return result == 1;
+}
+
 // The `with` statement around the file object `manager`: __enter__, the body
 // with what it returned, then __exit__, with the body's exception when there
-// is one, which then goes on (file objects never suppress it).  An error of
-// __exit__ itself carries the body's exception as its context.
+// is one.  That exception goes on unless __exit__ answers true (a file object
+// never does); an error of __exit__ itself carries it as its context.
+// Returns false when the body's exception was suppressed.
 template <class Body>
-void with_file(const py::object& manager, Body&& body) {
+bool with_file(const py::object& manager, Body&& body) {
     py::handle cls = py::type::handle_of(manager);
     py::object enter = cls.attr("__enter__");
     py::object exit = cls.attr("__exit__");
@@ -50,13 +57,12 @@ void with_file(const py::object& manager, Body&& body) {
         body(file);
     } catch (py::error_already_set& e) {
         py::object traceback = e.trace() ? e.trace() : py::none();
-        {
-            Handling handling(e.value());
-            exit(manager, e.type(), e.value(), traceback);
-        }
+        Handling handling(e.value());
+        if (truth(exit(manager, e.type(), e.value(), traceback))) return false;
         throw;
     }
     exit(manager, py::none(), py::none(), py::none());
+    return true;
 }
 
 void write_in_place(py::handle open, py::handle file_path, py::handle new_lines) {
@@ -76,12 +82,6 @@ py::object status_or_none(const py::object& os, const py::object& path) {
         if (!e.matches(PyExc_OSError)) throw;
         return py::none();
     }
-}
-
-bool truth(const py::object& value) {
-    const int result = PyObject_IsTrue(value.ptr());
-    if (result < 0) throw py::error_already_set();
-    return result == 1;
 }
 
 // A regular file with one name: a new file put in its place would be the
@@ -313,7 +313,12 @@ bool replace_with_new_file(py::handle open, const py::object& os, const py::obje
 
 py::list read_lines(py::handle open, py::handle file_path) {
     py::object lines;
-    with_file(open(file_path, "r"), [&](py::handle file) { lines = file.attr("readlines")(); });
+    if (!with_file(open(file_path, "r"), [&](py::handle file) { lines = file.attr("readlines")(); })) {
+        // The lines were never read: the name `lines` is still unbound.
+        PyErr_SetString(PyExc_UnboundLocalError,
+                        "cannot access local variable 'lines' where it is not associated with a value");
+        throw py::error_already_set();
+    }
     return py::list(std::move(lines));
 }
 

@@ -430,3 +430,31 @@ def test_an_error_in_closing_carries_the_one_on_its_way(installer, monkeypatch, 
     context = info.value.__context__
     assert type(context) is ValueError and str(context) == f"{operation} failed"
     assert path.read_text() == TEXT and [p.name for p in tmp_path.iterdir()] == ["page.txt"]
+
+
+class _Suppressing(_Failing):
+    """A file object whose `operation` raises and whose __exit__ answers
+    true, which suppresses the error as a with statement does."""
+
+    def __exit__(self, *exc):
+        return True
+
+
+@pytest.mark.parametrize("function", ["delete_blocks_from_html_file", "delete_blocks_from_js_file"])
+def test_an_exit_that_suppresses_the_error(installer, monkeypatch, tmp_path, function):
+    """Reading suppressed leaves the lines unbound; writing suppressed ends
+    the call normally."""
+    path = tmp_path / "page.txt"
+    path.write_text(TEXT)
+    monkeypatch.setattr(installer, "open", lambda name, how="r": _Suppressing("readlines"), raising=False)
+    with pytest.raises(UnboundLocalError,
+                       match="^cannot access local variable 'lines' where it is not associated with a value$"):
+        getattr(installer, function)(str(path), ["X"])
+
+    def open_(name, how="r"):
+        return _Suppressing("writelines") if how == "w" else builtins.open(name, how)
+
+    monkeypatch.setattr(installer, "open", open_)
+    assert getattr(installer, function)(str(path), ["X"]) is None
+    # as the in-place write leaves it: emptied by the opening, nothing written
+    assert path.read_text() == "" and [p.name for p in tmp_path.iterdir()] == ["page.txt"]
