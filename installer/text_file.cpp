@@ -1,5 +1,7 @@
 #include "installer/text_file.hpp"
 
+#include <cstring>
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -138,7 +140,7 @@ bool process_alive(long long pid) {
 long long temp_owner(const py::str& prefix, const py::object& name) {
     if (!truth(name.attr("startswith")(prefix)) || !truth(name.attr("endswith")(kTempEnd))) return -1;
     const auto from = static_cast<Py_ssize_t>(py::len(prefix));
-    const auto to = static_cast<Py_ssize_t>(py::len(name)) - 4;
+    const auto to = static_cast<Py_ssize_t>(py::len(name) - std::strlen(kTempEnd));
     if (to <= from) return -1;
     py::tuple parts = name[py::slice(from, to, 1)].attr("partition")("-");
     py::object pid = parts[0];
