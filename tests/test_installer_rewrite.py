@@ -169,9 +169,14 @@ def _as_user_without_privilege():
         yield
         return
     groups = os.getgroups()
-    os.setgroups([])
-    os.setegid(NOBODY)
-    os.seteuid(NOBODY)
+    try:
+        os.setgroups([])
+        os.setegid(NOBODY)
+        os.seteuid(NOBODY)
+    except PermissionError:
+        os.setegid(0)
+        os.setgroups(groups)
+        pytest.skip("this root may not take another user's ids")
     try:
         yield
     finally:
