@@ -126,17 +126,12 @@ void restore_raised_exception(PyObject* error) {
 // an except block, it carries the first one as its context).
 PyObject* report_error(PyObject* module) {
     if (!PyErr_ExceptionMatches(PyExc_Exception)) return nullptr;
-    PyObject* error = take_raised_exception();
-    PyObject* outer = PyErr_GetHandledException();
-    PyErr_SetHandledException(error);
-    PyObject* result = guarded([module, error] {
+    py::object error = py::reinterpret_steal<py::object>(take_raised_exception());
+    HandledException handling(error);
+    return guarded([module, &error] {
         print_formatted(module, "An error occurred: ", error, "");
         return py::none();
     });
-    PyErr_SetHandledException(outer);
-    Py_XDECREF(outer);
-    Py_DECREF(error);
-    return result;
 }
 
 PyObject* call_insertion(PyObject* module, const InsertionFunction& function, PyObject* const* args,

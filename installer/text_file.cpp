@@ -19,25 +19,6 @@ namespace {
 
 // ------------------------------------------------------------ with blocks
 
-// While it lives, `error` is the exception being handled (what
-// sys.exc_info() gives), as it is while a `with` statement calls __exit__ on
-// the way out: an exception raised meanwhile takes it as its __context__.
-class Handling {
-public:
-    explicit Handling(py::handle error) : outer_(PyErr_GetHandledException()) {
-        PyErr_SetHandledException(error.ptr());
-    }
-    ~Handling() {
-        PyErr_SetHandledException(outer_);
-        Py_XDECREF(outer_);
-    }
-    Handling(const Handling&) = delete;
-    Handling& operator=(const Handling&) = delete;
-
-private:
-    PyObject* outer_;
-};
-
 bool truth(const py::object& value) {
     const int result = PyObject_IsTrue(value.ptr());
     if (result < 0) throw py::error_already_set();
@@ -59,7 +40,7 @@ bool with_file(const py::object& manager, Body&& body) {
         body(file);
     } catch (py::error_already_set& e) {
         py::object traceback = e.trace() ? e.trace() : py::none();
-        Handling handling(e.value());
+        HandledException handling(e.value());
         if (truth(exit(manager, e.type(), e.value(), traceback))) return false;
         throw;
     }
