@@ -138,21 +138,22 @@ def test_a_link_stays_a_link(installer, capsys, tmp_path, edit):
 
 
 @posix_only
-@pytest.mark.skipif(hasattr(os, "geteuid") and os.geteuid() == 0, reason="root may write a read-only file")
 @pytest.mark.parametrize("edit", EDITS)
-def test_a_read_only_file_is_refused(installer, capsys, tmp_path, edit):
+def test_a_read_only_file_is_refused(installer, capsys, folder, edit):
     """The folder would let a new file replace it; the file itself is refused."""
-    path = tmp_path / "page.txt"
+    path = folder / "page.txt"
     path.write_text(TEXT)
+    _owned_by_editor(path)
     os.chmod(path, 0o444)
     call, _ = EDITS[edit]
-    if edit == "insertion":
-        call(installer, str(path))
-        assert capsys.readouterr().out == f"An error occurred: [Errno 13] Permission denied: {str(path)!r}\n"
-    else:
-        with pytest.raises(PermissionError):
+    with _as_user_without_privilege():
+        if edit == "insertion":
             call(installer, str(path))
-    assert path.read_text() == TEXT and [p.name for p in tmp_path.iterdir()] == ["page.txt"]
+            assert capsys.readouterr().out == f"An error occurred: [Errno 13] Permission denied: {str(path)!r}\n"
+        else:
+            with pytest.raises(PermissionError):
+                call(installer, str(path))
+    assert path.read_text() == TEXT and [p.name for p in folder.iterdir()] == ["page.txt"]
 
 
 # ------------------------------------------- where a new file cannot replace
