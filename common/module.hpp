@@ -110,8 +110,8 @@ protected:
 // import (also after the module was removed from sys.modules) gives back the
 // module of the first successful import, every attribute as the user left
 // it, and runs nothing; a reload gives it back and runs nothing too (the
-// import attributes importlib.reload stamps before it calls the module stay
-// stamped: the module never sees their earlier values).  Only the main
+// import attributes importlib.reload sets stay set: the interpreter does not
+// call the module on a reload, so it cannot put them back).  Only the main
 // interpreter imports the module: the module and what it keeps cannot be
 // shared with another interpreter.
 class ProcessState {
