@@ -290,6 +290,12 @@ class SimTable:
             self._log_file.close()
             self._log_file = None
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
     def _write_json(self, name, value):
         path = self.file_path(name)
         with open(path, "w") as f:

@@ -34,7 +34,7 @@ def native():
     return orv_test_native
 
 
-@pytest.fixture(autouse=True)
+@pytest.fixture
 def isolated(strategy):
     state = random.getstate()
     namespace = dict(vars(strategy))

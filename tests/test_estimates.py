@@ -7,7 +7,8 @@ import time
 import pytest
 
 from estimates_support import ScriptedRandom, interrupt_after, native
-from estimates_support import isolated  # noqa: F401 (autouse fixture)
+
+pytestmark = pytest.mark.usefixtures("isolated")
 
 PROBABILITY_LINE = "Please wait while calculating the probability ...\n"
 SEARCH_LINE = "Please wait while calculating the optimal base unit ...\n"

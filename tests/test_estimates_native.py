@@ -10,7 +10,8 @@ import struct
 import pytest
 
 from estimates_support import draws_made, generic_random, native, state_drawing
-from estimates_support import isolated  # noqa: F401 (autouse fixture)
+
+pytestmark = pytest.mark.usefixtures("isolated")
 
 INF = math.inf
 NAN = math.nan

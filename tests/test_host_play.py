@@ -62,11 +62,11 @@ def has_matplotlib():
 
 
 def first_result(seed, folder):
-    table = SimTable(seed, out_dir=folder)
-    table.can_I_bet("c", "t")
-    table.bet_time_closed("c", "t")
-    table.can_I_bet("c", "t")
-    return table.result_check("c", "t", 1)
+    with SimTable(seed, out_dir=folder) as table:
+        table.can_I_bet("c", "t")
+        table.bet_time_closed("c", "t")
+        table.can_I_bet("c", "t")
+        return table.result_check("c", "t", 1)
 
 
 @pytest.mark.parametrize(

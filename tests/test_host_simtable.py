@@ -31,8 +31,23 @@ def plan_total_cents(plan, positions):
 
 
 @pytest.fixture
-def table(tmp_path):
-    return SimTable(7, out_dir=tmp_path)
+def make_table(tmp_path):
+    """Factory of tables logging into tmp_path, each closed when the test ends."""
+    tables = []
+
+    def make(seed, **options):
+        table = SimTable(seed, **{"out_dir": tmp_path, **options})
+        tables.append(table)
+        return table
+
+    yield make
+    for table in tables:
+        table.close()
+
+
+@pytest.fixture
+def table(make_table):
+    return make_table(7)
 
 
 # -- chip splits and plans ---------------------------------------------------
@@ -106,8 +121,8 @@ def test_a_plan_always_adds_up_to_the_amount(cents, positions, chips):
     assert plan_total_cents(plan, positions) == cents
 
 
-def test_table_operations_use_the_tables_chips(tmp_path):
-    table = SimTable(1, out_dir=tmp_path, chips=[0.25, 1, 10])
+def test_table_operations_use_the_tables_chips(make_table):
+    table = make_table(1, chips=[0.25, 1, 10])
     assert table.get_base_units("c", "t", "USD") == [0.25, 1, 10]
     assert table.find_best_combination("c", "t", "USD", 1.5, "v") == {1: 1, 0.25: 2}
     assert table.optimize_bet_placement("c", "t", "USD", 5, 10.0, "v") == ([1], [1])
@@ -117,9 +132,9 @@ def test_table_operations_use_the_tables_chips(tmp_path):
 
 # -- betting window ------------------------------------------------------------
 
-def test_a_round_opens_closes_and_announces_its_result(tmp_path):
+def test_a_round_opens_closes_and_announces_its_result(make_table):
     clock = VirtualClock(start=0)
-    table = SimTable(3, out_dir=tmp_path, clock=clock, window_seconds=15, spin_seconds=10)
+    table = make_table(3, clock=clock, window_seconds=15, spin_seconds=10)
     before = list(table.history)
     assert table.can_I_bet("c", "t") is True
     assert table.can_I_bet("c", "t") is True  # still the same open round
@@ -135,11 +150,11 @@ def test_a_round_opens_closes_and_announces_its_result(tmp_path):
     assert table.result_check("c", "t", 2) == before[0]
 
 
-def test_results_are_seeded_and_leave_the_shared_generator_alone(tmp_path):
+def test_results_are_seeded_and_leave_the_shared_generator_alone(make_table):
     state = random.getstate()
 
     def play(seed):
-        t = SimTable(seed, out_dir=tmp_path)
+        t = make_table(seed)
         for _ in range(5):
             t.can_I_bet("c", "t")
             t.bet_time_closed("c", "t")
@@ -158,8 +173,8 @@ def test_result_check_outside_the_history_raises(table, k):
         table.result_check("c", "t", k)
 
 
-def test_missed_windows(tmp_path):
-    table = SimTable(5, out_dir=tmp_path, hiccup_rate=1.0)
+def test_missed_windows(make_table):
+    table = make_table(5, hiccup_rate=1.0)
     assert table.can_I_bet("c", "t") is False  # missed: the round closes unplayed
     assert not table.open
     assert table.bet_time_closed("c", "t") is True
@@ -168,8 +183,8 @@ def test_missed_windows(tmp_path):
     assert table.open
 
 
-def test_light_phase_and_table_close(tmp_path):
-    table = SimTable(5, out_dir=tmp_path, light_polls=2, max_rounds=2)
+def test_light_phase_and_table_close(make_table):
+    table = make_table(5, light_polls=2, max_rounds=2)
     assert [table.is_light("c", "t") for _ in range(4)] == [True, True, False, False]
     table.bet_time_closed("c", "t")
     table.can_I_bet("c", "t")
@@ -237,10 +252,10 @@ def test_a_click_before_any_chip_is_selected_raises(table):
 
 # -- settings, records and delegation -------------------------------------------
 
-def test_settings_file_and_its_checks(tmp_path):
+def test_settings_file_and_its_checks(tmp_path, make_table):
     path = tmp_path / "table.json"
     path.write_text(json.dumps({"chips": [1, 5], "max_bets": [10, 20, 30, 40]}))
-    table = SimTable(1, settings=str(path), out_dir=tmp_path, chips=[2, 5])
+    table = make_table(1, settings=str(path), chips=[2, 5])
     assert table.get_base_units("c", "t", "USD") == [2, 5]
     assert table.max_bets("c", "t") == [10, 20, 30, 40]
     for bad in ({"chip": [1]}, {"history_size": 12}, {"max_bets": [1, 2, 3]}, {"chips": [0]}):

@@ -13,7 +13,8 @@ import types
 import pytest
 
 from estimates_support import ScriptedRandom, draws_made, generic_random, interrupt_after, state_drawing
-from estimates_support import isolated  # noqa: F401 (autouse fixture)
+
+pytestmark = pytest.mark.usefixtures("isolated")
 
 INF = math.inf
 NAN = math.nan

@@ -16,7 +16,6 @@ import types
 import pytest
 
 from conftest import MODULE_DIR
-from installer_support import installer  # noqa: F401
 
 PROBE = "stub_check_probe"
 STRATEGY = "Orv_Tandrel_Pim"
@@ -49,7 +48,7 @@ def refusal(function, *args, **kwargs):
 
 
 @pytest.fixture(params=[STRATEGY, INSTALLER])
-def built(request, strategy, installer):  # noqa: F811
+def built(request, strategy, installer):
     module = strategy if request.param == STRATEGY else installer
     return module, parse_stub(request.param)
 

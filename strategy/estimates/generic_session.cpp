@@ -2,7 +2,7 @@
 // interpreter's arithmetic makes of the arguments, every rounding the kept
 // round, every draw random.choice(range(37)) through the module global.
 #include "strategy/estimates/session.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/table/number_sets.hpp"
 
 #include <limits>
 

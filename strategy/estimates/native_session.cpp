@@ -26,7 +26,7 @@
 // (a KeyboardInterrupt leaves from there), and the draws are checked again.
 #include "strategy/estimates/round2.hpp"
 #include "strategy/estimates/session.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/table/number_sets.hpp"
 
 #include <array>
 #include <cmath>

@@ -7,7 +7,7 @@
 // right here (the same session the function would play, without a call
 // through the interpreter); anything else bound there is called.
 #include "common/args.hpp"
-#include "strategy/api.hpp"
+#include "strategy/core/api.hpp"
 #include "strategy/estimates/session.hpp"
 
 namespace orv::strategy {

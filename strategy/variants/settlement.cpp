@@ -1,7 +1,7 @@
 #include "strategy/variants/settlement.hpp"
 
-#include "strategy/pyops.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/table/number_sets.hpp"
 
 namespace orv::strategy {
 
