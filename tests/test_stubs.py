@@ -77,17 +77,17 @@ def test_parameters_match_the_module(built):
     module, tree = built
     for name, node in stub_functions(tree).items():
         function = getattr(module, name)
-        spec = node.args
-        assert not (spec.vararg or spec.kwarg or spec.kwonlyargs or spec.defaults), name
-        if spec.posonlyargs:
+        arguments = node.args
+        assert not (arguments.vararg or arguments.kwarg or arguments.kwonlyargs or arguments.defaults), name
+        if arguments.posonlyargs:
             # One positional argument and no keywords: all that a one-argument
             # built-in tells of itself (not its parameter's name).  The
             # interpreter may put the module's name in front.
-            assert len(spec.posonlyargs) == 1 and not spec.args, name
+            assert len(arguments.posonlyargs) == 1 and not arguments.args, name
             assert refusal(function).endswith(f"{name}() takes exactly one argument (0 given)")
-            assert refusal(function, **{spec.posonlyargs[0].arg: 0}).endswith(f"{name}() takes no keyword arguments")
+            assert refusal(function, **{arguments.posonlyargs[0].arg: 0}).endswith(f"{name}() takes no keyword arguments")
             continue
-        params = [a.arg for a in spec.args]
+        params = [a.arg for a in arguments.args]
         probe_refused = f"{name}() got an unexpected keyword argument '{PROBE}'"
         # The first k parameters by position, the others by their names: the
         # module binds them all only if the names and their order are its own.
