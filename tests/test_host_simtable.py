@@ -10,6 +10,7 @@ from hypothesis import strategies as st
 
 import Live_Graph
 import Rovanta
+import outcome
 import outdir
 import simtable
 from simtable import OLD_WAY, SimTable, chip_plan, combination, to_cents
@@ -258,7 +259,9 @@ def test_settings_file_and_its_checks(tmp_path, make_table):
     table = make_table(1, settings=str(path), chips=[2, 5])
     assert table.get_base_units("c", "t", "USD") == [2, 5]
     assert table.max_bets("c", "t") == [10, 20, 30, 40]
-    for bad in ({"chip": [1]}, {"history_size": 12}, {"max_bets": [1, 2, 3]}, {"chips": [0]}):
+    for bad in ({"chip": [1]}, {"history_size": 12}, {"max_bets": [1, 2, 3]}, {"chips": [0]}, {"chips": ["1"]},
+                {"max_bets": [1, 2, 3, None]}, {"history_size": 20.0}, {"max_rounds": 0}, {"light_polls": -1},
+                {"window_seconds": -1}, {"spin_seconds": "10"}, {"hiccup_rate": 1.5}, [["chips", [1]]]):
         with pytest.raises(ValueError):
             SimTable(1, settings=bad, out_dir=tmp_path)
 
@@ -314,3 +317,39 @@ def test_live_graph_writes_the_balance_png(tmp_path, monkeypatch):
         assert f.read(8) == b"\x89PNG\r\n\x1a\n"
     curve = json.loads((tmp_path / "out" / "live_stats.json").read_text())
     assert (curve["spins"], curve["balances"], curve["bet"]) == ([0, 1, 2], [100, 98.0, 101.6], 2.0)
+
+
+LIMITS = outcome.Limits.of(100, 10, 50, [100, 200, 300, 400])
+
+
+@pytest.mark.parametrize(
+    "limits, balance, stake, reason",
+    [
+        (LIMITS, 110.0, 2.0, outcome.GOAL),
+        (LIMITS, 70.6, 46.4, outcome.STOP_LOSS),
+        (LIMITS, 66.24, 16.24, outcome.STOP_LOSS),  # lands on the floor rounded: the unrounded stake passed it
+        (outcome.Limits.of(100, 10, 50, [10, 200, 300, 10]), 66.24, 16.24, outcome.REFUSED),  # or the maximum
+        (outcome.Limits.of(100, 10, 50, [0.1, 200, 300, 400]), 100.0, 4.0, outcome.TABLE_MAXIMUM),
+        (LIMITS, 100.0, 4.0, outcome.REFUSED),  # neither test would refuse it
+        (LIMITS, 100.0, None, outcome.REFUSED),  # no live graph: the refused stake is not known
+    ],
+)
+def test_end_reason(limits, balance, stake, reason):
+    assert outcome.end_reason(limits, balance, stake) == reason
+
+
+@pytest.mark.parametrize(
+    "limits, balances, bet, title",
+    [
+        (None, [100, 98.0], 2.0, "Live Stats: Orv Tandrel Pim 1A\nlast balance 98.0, last stake 2.0"),
+        (LIMITS, [100, 110.5], 2.0, "Live Stats: Orv Tandrel Pim 1A\nlast balance 110.5, goal reached, "
+                                    "last stake placed 2.0"),
+        (LIMITS, [100, 70.6], 46.4, "Live Stats: Orv Tandrel Pim 1A\nlast balance 70.6, "
+                                    "last stake 46.4 refused (stop-loss)"),
+    ],
+)
+def test_live_graph_title_tells_the_last_stake(monkeypatch, limits, balances, bet, title):
+    monkeypatch.setattr(Live_Graph, "limits", limits)
+    graph = Live_Graph.LiveGraph("Live Stats", "Orv Tandrel Pim 1A", "assets/Rovanta_logo.ico", 100)
+    graph.update_graph("Orv Tandrel Pim 1A", [0, 1], balances, bet)
+    assert graph.title_text() == title

@@ -1,5 +1,7 @@
 #include "strategy/estimates/standard_draws.hpp"
 
+#include "strategy/estimates/draws_setting.hpp"
+
 #include <cstring>
 
 namespace orv::strategy::estimates {
@@ -189,6 +191,7 @@ NativeDraws::~NativeDraws() {
 bool NativeDraws::take() {
     PyObject* generator = standard_generator(module_);
     if (!generator) return false;
+    engine_.use(refill_setting());
     generator_ = py::reinterpret_borrow<py::object>(generator);
     read_state(generator, engine_);
     held_ = true;
