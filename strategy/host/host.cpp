@@ -50,6 +50,8 @@ const Name LiveGraph{"LiveGraph"};
 const Name update_graph{"update_graph"};
 const Name keep_alive{"keep_alive"};
 const Name run{"run"};
+const Name from_addr{"from_addr"};
+const Name exist_ok{"exist_ok"};
 }  // namespace op
 
 object attribute(handle owner, const Name& name) {
@@ -171,7 +173,7 @@ void save_balance(const Session& s, handle values) { rovanta(s, op::save_balance
 void save_data(const Session& s, handle record) { rovanta(s, op::save_data, {record}); }
 
 void send_email(const Session& s, handle result, handle total_time, Arg from_addr) {
-    object kwnames = steal_or_throw(Py_BuildValue("(s)", "from_addr"));
+    object kwnames = steal_or_throw(PyTuple_Pack(1, op::from_addr.get()));
     object f = operation(s, op::send_email);
     object variant = s.setting(3);
     object sender = from_addr.get();
@@ -212,7 +214,7 @@ object path_join(const Session& s, Arg folder, const char* name) {
 }
 
 void make_folders(const Session& s, handle path) {
-    object kwnames = steal_or_throw(Py_BuildValue("(s)", "exist_ok"));
+    object kwnames = steal_or_throw(PyTuple_Pack(1, op::exist_ok.get()));
     call(attribute(global(s, names::os), op::makedirs), {path, Py_True}, kwnames);
 }
 
