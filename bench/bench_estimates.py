@@ -5,8 +5,9 @@ Run (after building; the test helper module comes with the build):
     ORV_MODULE_DIR=build/modules python3 bench/bench_estimates.py [seed]
 
 In one process, from one seed, for each argument set it times
-Orv_Tandrel_Pim_Percentage against the pure-Python simulator below (the same
-rules, written the straightforward way), both started from the same generator
+Orv_Tandrel_Pim_Percentage against the pure-Python simulator of the test
+suite (tests/reference_simulator.py: the same rules, written the
+straightforward way), both started from the same generator
 state, and checks that both give the same percentage and leave the generator
 in the same state.  It prints the ratio, the nanoseconds per simulated spin,
 and next to them the nanoseconds per draw of a C++ loop that only draws the
@@ -25,12 +26,12 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODULE_DIR = os.path.abspath(os.environ.get("ORV_MODULE_DIR", os.path.join(ROOT, "build", "modules")))
-sys.path[:0] = [MODULE_DIR, os.path.join(os.path.dirname(MODULE_DIR), "test_modules"), os.path.join(ROOT, "host")]
+sys.path[:0] = [MODULE_DIR, os.path.join(os.path.dirname(MODULE_DIR), "test_modules"), os.path.join(ROOT, "host"),
+                os.path.join(ROOT, "tests")]
 
 import Orv_Tandrel_Pim as strategy  # noqa: E402
 import orv_test_native  # noqa: E402
-
-NUMBERS_1A = [4, 5, 7, 8, 10, 11, 13, 14, 16, 17, 19, 20, 22, 23, 25, 26, 28, 29, 31, 32]
+from reference_simulator import percentage as python_percentage  # noqa: E402
 
 # (base_unit, initial_balance, goal, max_loss)
 FLOAT_SETS = [
@@ -42,59 +43,6 @@ FLOAT_SETS = [
 ]
 INT_SETS = [(1, 100, 10, 50)]
 CHIPS = [0.1, 0.2, 0.5, 1, 2, 5]
-
-
-def python_simulator(base_unit, initial_balance, goal, max_loss):
-    initial_balance = round(initial_balance, 2)
-    balance = round(initial_balance, 2)
-    max_loss = round(max_loss, 2)
-    goal = round(goal, 2)
-    winning_numbers = list(NUMBERS_1A)
-    level = 1
-    last_balance = round(initial_balance, 2)
-    can_i_double = None
-    bet_amount = None
-    while balance < initial_balance + goal:
-        if level == 1:
-            bet_amount = 20 * round(base_unit, 2)
-        elif level == 2:
-            bet_amount = 25 * round(base_unit, 2)
-        elif level == 3:
-            bet_amount = 29 * round(base_unit, 2)
-        elif can_i_double:
-            bet_amount = 2 ** (level - 3) * 29 * round(base_unit, 2)
-        if balance - bet_amount < initial_balance - max_loss:
-            break
-        balance = round(balance - round(bet_amount, 2), 2)
-        result = random.choice(range(37))
-        if result in winning_numbers:
-            if level == 1:
-                balance = round(balance + round(36 * base_unit, 2), 2)
-                last_balance = round(balance, 2)
-            elif level == 2:
-                balance = round(balance + round(45 * base_unit, 2), 2)
-                last_balance = round(balance, 2)
-                level = 1
-            else:
-                if level >= 4:
-                    can_i_double = False
-                edge = result == 4 or result == 5 or result == 31 or result == 32
-                units = (45 if edge else 54) * 2 ** (level - 3)
-                balance = round(balance + round(units * base_unit, 2), 2)
-                if balance >= last_balance:
-                    last_balance = round(balance, 2)
-                    level = 1
-        else:
-            level += 1
-            can_i_double = True
-    return "yes" if balance >= initial_balance + goal else "no"
-
-
-def python_percentage(base_unit, initial_balance, goal, max_loss):
-    result = 0
-    for _ in range(10000):
-        result += python_simulator(base_unit, initial_balance, goal, max_loss) == "yes"
-    return round(result * 100 / 10000, 2)
 
 
 REPEAT_NATIVE = 7

@@ -170,6 +170,7 @@ REAL = {
     "stop-loss below the first stake": ((1, 100, 50, 10), 0.0),
     "base unit 0.004 cannot lose": ((0.004, 100, 10, 50), 100.0),
     "base unit 0.004, stop-loss 0": ((0.004, 100.0, 1.0, 0.0), 100.0),
+    "base unit 0.0001: paid from level 3 on, every session ends": ((0.0001, 100.0, 10.0, 50.0), 100.0),
 }
 
 
@@ -189,7 +190,7 @@ def test_estimate_equals_10000_simulator_calls(strategy):
 
 def test_a_session_that_cannot_end_is_refused(strategy, capsys):
     before = random.getstate()
-    with pytest.raises(ValueError, match="cannot end in practice"):
+    with pytest.raises(ValueError, match="^this simulated session cannot end: "):
         strategy.Orv_Tandrel_Pim_Percentage(0, 100, 10, 50, None, False)
     assert random.getstate() == before and capsys.readouterr().out == PROBABILITY_LINE
 

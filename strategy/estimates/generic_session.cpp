@@ -4,6 +4,7 @@
 #include "strategy/estimates/session.hpp"
 #include "strategy/variants/number_sets.hpp"
 
+#include <cmath>
 #include <limits>
 
 namespace orv::strategy::estimates {
@@ -34,12 +35,42 @@ object payout(handle base_unit, long long level, bool inner) {
     return round2(mul(doubled(inner ? 54 : 45, level), base_unit));
 }
 
-[[noreturn]] void refuse(const char* why, handle base_unit) {
-    PyErr_Format(PyExc_ValueError,
-                 "this simulated session cannot end in practice: with a base unit of %R every "
-                 "stake rounds to 0, %s",
-                 base_unit.ptr(), why);
-    throw py::error_already_set();
+bool exact_number(handle value) { return PyFloat_CheckExact(value.ptr()) || PyLong_CheckExact(value.ptr()); }
+
+bool is_positive_infinity(handle value) {
+    return PyFloat_CheckExact(value.ptr()) && PyFloat_AS_DOUBLE(value.ptr()) == std::numeric_limits<double>::infinity();
+}
+
+bool is_minus_infinity_or_nan(handle value) {
+    return PyFloat_CheckExact(value.ptr()) && !(PyFloat_AS_DOUBLE(value.ptr()) > -std::numeric_limits<double>::infinity());
+}
+
+// An exact int or float as a double; an int beyond a double's range as the
+// largest double of its sign (it is only ever the balance of a session with
+// an int unit of 0, whose payouts are all 0).
+double as_double(handle value) {
+    if (PyFloat_CheckExact(value.ptr())) return PyFloat_AS_DOUBLE(value.ptr());
+    const double d = PyLong_AsDouble(value.ptr());
+    if (d == -1.0 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();
+        return std::copysign(std::numeric_limits<double>::max(), static_cast<double>(_PyLong_Sign(value.ptr())));
+    }
+    return d;
+}
+
+// The check for an end, once the first spin has passed its stop test.  It is
+// made only on exact ints and floats and with the real round, whose
+// operations have no effects to observe; any other session plays on.
+void refuse_if_endless(const GenericSession& s) {
+    if (!is_builtins_function(kept().round, "round")) return;
+    for (const object* value : {&s.base_unit, &s.balance, &s.initial_balance, &s.goal, &s.max_loss})
+        if (!exact_number(*value)) return;
+    object target = add(s.initial_balance, s.goal);
+    object stop_bound = sub(s.initial_balance, s.max_loss);
+    const char* reason = endless_reason(as_double(s.base_unit), as_double(s.balance), is_positive_infinity(target),
+                                        is_minus_infinity_or_nan(stop_bound));
+    if (reason) refuse_endless(s.base_unit.ptr(), reason);
 }
 
 }  // namespace
@@ -55,23 +86,6 @@ object fresh_stake(handle base_unit, long long level) {
     if (level == 1) return mul(integer(20), unit);
     if (level == 2) return mul(integer(25), unit);
     return mul(doubled(29, level), unit);
-}
-
-void refuse_endless_session(handle base_unit, handle initial_balance, handle goal, handle max_loss) {
-    object zero = integer(0);
-    if (!eq(round2(base_unit), zero)) return;
-    object first_payout = round2(mul(integer(36), base_unit));
-    if (eq(first_payout, zero))
-        refuse("and so does the payout of a win at level 1: the balance could move only on rare wins at "
-               "higher levels, if ever",
-               base_unit);
-    const double infinity = std::numeric_limits<double>::infinity();
-    if (gt(first_payout, zero) && eq(add(initial_balance, goal), real(infinity)))
-        refuse("and the payouts can never raise the balance to an infinite target", base_unit);
-    if (lt(first_payout, zero) && !gt(sub(initial_balance, max_loss), real(-infinity)))
-        refuse("the payouts only lower the balance, and the stop-loss bound (initial_balance - "
-               "max_loss) is minus infinity or NaN, so it is never passed",
-               base_unit);
 }
 
 GenericSession start_generic(const SessionArgs& args) {
@@ -94,10 +108,12 @@ bool finish_generic(PyObject* module, GenericSession& s) {
         if (!lt(s.balance, add(s.initial_balance, s.goal))) break;
 
         if (s.level <= 3 || s.can_i_double) s.bet_amount = fresh_stake(s.base_unit, s.level);
-        if (lt(sub(s.balance, s.bet_amount), sub(s.initial_balance, s.max_loss))) break;
+        object left = sub(s.balance, s.bet_amount);  // operands left to right, as the interpreter
+        object stop_bound = sub(s.initial_balance, s.max_loss);
+        if (lt(left, stop_bound)) break;
         if (!s.checked) {
             s.checked = true;
-            refuse_endless_session(s.base_unit, s.initial_balance, s.goal, s.max_loss);
+            refuse_if_endless(s);
         }
         s.balance = round2(sub(s.balance, round2(s.bet_amount)));
 

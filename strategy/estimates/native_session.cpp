@@ -176,6 +176,7 @@ void plan_cents(NativeArgs& a) {
 // The native arguments, or null when a session with these arguments has to
 // run over the interpreter's objects.
 std::unique_ptr<NativeArgs> native_args(const SessionArgs& args) {
+    if (!is_builtins_function(kept().round, "round")) return nullptr;  // round2() is the real round's
     auto a = std::make_unique<NativeArgs>();
     Amount initial_balance, goal, max_loss;
     if (!read_amount(args.base_unit, a->base_unit) || !read_amount(args.initial_balance, initial_balance) ||
@@ -242,11 +243,11 @@ NativeState start_native(const NativeArgs& a) {
 
 enum class Stop { yes, no, pause, doubles, generic };
 
-// Only a unit of 0 makes every stake 0; the check itself is the generic one.
-void refuse_if_endless(const SessionArgs& args, const NativeArgs& a) {
-    refuse_endless_session(args.base_unit, to_object(a.initial_balance.value, a.initial_balance.is_int),
-                           to_object(a.goal.value, a.goal.is_int),
-                           to_object(a.max_loss.value, a.max_loss.is_int));
+// The check for an end, when the first spin has passed its stop test.
+void refuse_if_endless(const SessionArgs& args, const NativeArgs& a, double balance) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const char* reason = endless_reason(a.base_unit.value, balance, a.target == infinity, !(a.stop_bound > -infinity));
+    if (reason) refuse_endless(args.base_unit, reason);
 }
 
 // Spins in cents until the session ends, its spin budget runs out, or a spin
@@ -278,7 +279,7 @@ Stop spin_cents(const SessionArgs& args, const NativeArgs& a, NativeState& s, Mt
         }
         if (!s.spun) {
             s.spun = true;
-            if (a.unit == 0.0) refuse_if_endless(args, a);
+            if (a.unit == 0.0) refuse_if_endless(args, a, from_cents(balance));
         }
         balance -= step.deduction;
         const int result = engine.below37();
@@ -323,7 +324,7 @@ Stop spin_doubles(const SessionArgs& args, const NativeArgs& a, NativeState& s, 
         if (s.balance - step.stake < a.stop_bound) return s.balance >= a.target ? Stop::yes : Stop::no;
         if (!s.spun) {
             s.spun = true;
-            if (a.unit == 0.0) refuse_if_endless(args, a);
+            if (a.unit == 0.0) refuse_if_endless(args, a, s.balance);
         }
         s.balance = money(s.balance - step.deduction);
 

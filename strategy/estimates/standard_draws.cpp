@@ -39,15 +39,6 @@ bool is_own_method(PyObject* descriptor, PyTypeObject* owner, const char* name) 
     return PyDescr_TYPE(method) == owner && std::strcmp(method->d_method->ml_name, name) == 0;
 }
 
-// The builtin len of the builtins module.
-bool is_builtin_len(PyObject* value) {
-    if (!value || !Py_IS_TYPE(value, &PyCFunction_Type)) return false;
-    PyObject* builtins = PyImport_AddModule("builtins");  // borrowed
-    if (!builtins) throw py::error_already_set();
-    auto* function = reinterpret_cast<PyCFunctionObject*>(value);
-    return PyCFunction_GET_SELF(value) == builtins && std::strcmp(function->m_ml->ml_name, "len") == 0;
-}
-
 // Functions already found to be the random module's own, with the code
 // they had then (a function's code can be swapped later).
 struct KnownFunction {
@@ -122,7 +113,7 @@ PyObject* standard_generator(PyObject* module) {
     // choice() calls len(seq): the random module's globals, then its builtins.
     if (item(random_globals, kLen)) return nullptr;
     PyObject* builtins = reinterpret_cast<PyFunctionObject*>(PyMethod_GET_FUNCTION(choice))->func_builtins;
-    if (!builtins || !PyDict_Check(builtins) || !is_builtin_len(item(builtins, kLen))) return nullptr;
+    if (!builtins || !PyDict_Check(builtins) || !is_builtins_function(item(builtins, kLen), "len")) return nullptr;
     return generator;
 }
 
@@ -170,6 +161,14 @@ void write_state(PyObject* generator, const Mt19937& engine) {
 }
 
 }  // namespace
+
+bool is_builtins_function(PyObject* value, const char* name) {
+    if (!value || !Py_IS_TYPE(value, &PyCFunction_Type)) return false;
+    PyObject* builtins = PyImport_AddModule("builtins");  // borrowed
+    if (!builtins) throw py::error_already_set();
+    auto* function = reinterpret_cast<PyCFunctionObject*>(value);
+    return PyCFunction_GET_SELF(value) == builtins && std::strcmp(function->m_ml->ml_name, name) == 0;
+}
 
 NativeDraws::~NativeDraws() {
     if (!held_) return;

@@ -16,6 +16,11 @@
 
 namespace orv::strategy::estimates {
 
+// Whether `value` is the builtins module's own function `name` (the real
+// len, or the kept round: the native road computes round(x, 2) itself only
+// when the kept round is the real one).
+bool is_builtins_function(PyObject* value, const char* name);
+
 class NativeDraws {
 public:
     explicit NativeDraws(PyObject* module) : module_(module) {}
