@@ -1,7 +1,9 @@
 // The session over the interpreter's objects: every amount is whatever the
 // interpreter's arithmetic makes of the arguments, every rounding the kept
 // round, every draw random.choice(range(37)) through the module global.
+#include "strategy/estimates/interpreter_runs.hpp"
 #include "strategy/estimates/session.hpp"
+#include "strategy/variants/ladder_1a.hpp"
 #include "strategy/variants/number_sets.hpp"
 
 #include <cmath>
@@ -24,15 +26,21 @@ object draw(const Namespace& globals) {
     return steal_or_throw(PyObject_CallOneArg(choice.ptr(), numbers.ptr()));
 }
 
-// 2^(level-3) * multiple, as an exact int.
-object doubled(long multiple, long long level) {
-    return steal_or_throw(PyNumber_Lshift(integer(multiple).ptr(), integer(level - 3).ptr()));
+using ladder_1a::first_doubling_level;
+
+// 2^(level-3) * units, as an exact int.
+object doubled(long long units, long long level) {
+    return steal_or_throw(PyNumber_Lshift(integer(units).ptr(), integer(level - 3).ptr()));
 }
 
 object payout(handle base_unit, long long level, bool inner) {
-    if (level == 1) return round2(mul(integer(36), base_unit));
-    if (level == 2) return round2(mul(integer(45), base_unit));
-    return round2(mul(doubled(inner ? 54 : 45, level), base_unit));
+    if (level < first_doubling_level)
+        return round2(mul(integer(ladder_1a::paid_units(ladder_1a::fixed_levels[level - 1], inner)), base_unit));
+    return round2(mul(doubled(ladder_1a::paid_units(ladder_1a::doubling_base, inner), level), base_unit));
+}
+
+bool every_win_resets(long long level) {
+    return level < first_doubling_level && ladder_1a::fixed_levels[level - 1].win_resets;
 }
 
 bool exact_number(handle value) { return PyFloat_CheckExact(value.ptr()) || PyLong_CheckExact(value.ptr()); }
@@ -83,12 +91,12 @@ object answer(bool yes) {
 
 object fresh_stake(handle base_unit, long long level) {
     object unit = round2(base_unit);
-    if (level == 1) return mul(integer(20), unit);
-    if (level == 2) return mul(integer(25), unit);
-    return mul(doubled(29, level), unit);
+    if (level < first_doubling_level) return mul(integer(ladder_1a::fixed_levels[level - 1].stake), unit);
+    return mul(doubled(ladder_1a::doubling_base.stake, level), unit);
 }
 
 GenericSession start_generic(const SessionArgs& args) {
+    interpreter_may_run();
     GenericSession s;
     s.base_unit = py::reinterpret_borrow<object>(args.base_unit);
     s.initial_balance = round2(args.initial_balance);
@@ -101,13 +109,14 @@ GenericSession start_generic(const SessionArgs& args) {
 }
 
 bool finish_generic(PyObject* module, GenericSession& s) {
+    interpreter_may_run();
     Namespace globals(module);
     object winning_numbers = number_list(numbers_1A);
     for (;;) {
         if (PyErr_CheckSignals() < 0) throw py::error_already_set();
         if (!lt(s.balance, add(s.initial_balance, s.goal))) break;
 
-        if (s.level <= 3 || s.can_i_double) s.bet_amount = fresh_stake(s.base_unit, s.level);
+        if (s.level < first_doubling_level || s.can_i_double) s.bet_amount = fresh_stake(s.base_unit, s.level);
         object left = sub(s.balance, s.bet_amount);  // operands left to right, as the interpreter
         object stop_bound = sub(s.initial_balance, s.max_loss);
         if (lt(left, stop_bound)) break;
@@ -123,10 +132,10 @@ bool finish_generic(PyObject* module, GenericSession& s) {
             s.can_i_double = true;
             continue;
         }
-        if (s.level >= 4) s.can_i_double = false;
+        if (s.level >= first_doubling_level) s.can_i_double = false;
         const bool inner = s.level >= 3 ? is_inner_number(result, winning_numbers) : true;
         s.balance = round2(add(s.balance, payout(s.base_unit, s.level, inner)));
-        if (s.level <= 2 || ge(s.balance, s.last_balance)) {
+        if (every_win_resets(s.level) || ge(s.balance, s.last_balance)) {
             s.last_balance = round2(s.balance);
             s.level = 1;
         }

@@ -8,6 +8,7 @@
 // wherever it would not.
 #pragma once
 
+#include "strategy/estimates/borrowed_draws.hpp"
 #include "strategy/estimates/standard_draws.hpp"
 #include "strategy/pyops.hpp"
 
@@ -69,6 +70,7 @@ py::object answer(bool yes);
 PyObject* yes_string();
 
 struct NativeArgs;
+struct Batch;
 
 // Simulated sessions with the same arguments, one after another: natively
 // when the arguments and the draws allow it, generically otherwise.  The
@@ -83,17 +85,29 @@ public:
 
     // One session; true for "yes".
     bool play();
+    // Up to `passes` sessions, one after another, as passes of an estimate
+    // that finds the module's own simulator bound at each: it stops after the
+    // session during which interpreter code may have run (something may have
+    // been rebound).  Returns the number of "yes"; `played` the sessions played.
+    long long play(long long passes, long long& played);
     void pause() { draws_.release(); }
 
 private:
-    bool play_native();
+    bool native_draws();
+    void check_for_an_end(const NativeArgs& a);
+    void play_native(Batch& batch);
 
     PyObject* module_;
     SessionArgs args_;
     NativeDraws draws_;
+    BorrowedDraws borrowed_;
     std::unique_ptr<NativeArgs> native_;
     bool native_known_ = false;
+    bool end_checked_ = false;
+    bool borrowing_ = false;                 // borrowed_ is bound to the standard generator
+    unsigned long long borrowed_runs_ = 0;   // interpreter_runs() when borrowed_ was checked
     long long spins_to_signal_check_;
+    long long borrowed_left_;                // spins that may still draw through getrandbits
 };
 
 }  // namespace orv::strategy::estimates

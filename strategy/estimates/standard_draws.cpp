@@ -1,5 +1,7 @@
 #include "strategy/estimates/standard_draws.hpp"
 
+#include "strategy/estimates/interpreter_runs.hpp"
+
 #include <cstring>
 
 namespace orv::strategy::estimates {
@@ -67,9 +69,8 @@ bool is_random_function(PyObject* f, PyObject* random_globals, const char* qualn
     return true;
 }
 
-// The standard generator instance (borrowed) when random.choice(range(37))
-// through the module global `random` of `module` is the standard draw;
-// null when anything on the way differs.
+}  // namespace
+
 PyObject* standard_generator(PyObject* module) {
     if (!kKnownRandomModule) return nullptr;
     if (kept().range != reinterpret_cast<PyObject*>(&PyRange_Type)) return nullptr;
@@ -116,6 +117,8 @@ PyObject* standard_generator(PyObject* module) {
     if (!builtins || !PyDict_Check(builtins) || !is_builtins_function(item(builtins, kLen), "len")) return nullptr;
     return generator;
 }
+
+namespace {
 
 PyObject* state_method(PyObject* generator, const Name& name) {
     return item(Py_TYPE(generator)->tp_base->tp_dict, name);  // checked by standard_generator
@@ -186,6 +189,7 @@ NativeDraws::~NativeDraws() {
 }
 
 bool NativeDraws::take() {
+    interpreter_may_run();
     PyObject* generator = standard_generator(module_);
     if (!generator) return false;
     generator_ = py::reinterpret_borrow<py::object>(generator);
@@ -196,6 +200,7 @@ bool NativeDraws::take() {
 
 void NativeDraws::release() {
     if (!held_) return;
+    interpreter_may_run();
     held_ = false;
     py::object generator = std::move(generator_);
     write_state(generator.ptr(), engine_);

@@ -21,6 +21,11 @@ namespace orv::strategy::estimates {
 // when the kept round is the real one).
 bool is_builtins_function(PyObject* value, const char* name);
 
+// The standard generator instance (borrowed) when random.choice(range(37))
+// through the module global `random` of `module` is the standard draw, its
+// getrandbits the C generator's own; null when anything on the way differs.
+PyObject* standard_generator(PyObject* module);
+
 class NativeDraws {
 public:
     explicit NativeDraws(PyObject* module) : module_(module) {}
