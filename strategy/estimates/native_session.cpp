@@ -351,7 +351,14 @@ ORV_SPIN_LOOP Stop spin_cents(NativeArgs& a, NativeState& s, Draws& draws, long 
     const long long upper = a.cents_upper;
     Stop stop;
     for (;;) {
-        while (n > 0 && balance < upper && balance >= row->floor) {
+        // The session's end is found before the budget's: a pause comes only
+        // before a spin.
+        bool paused = false;
+        while (balance < upper && balance >= row->floor) {
+            if (n <= 0) {
+                paused = true;
+                break;
+            }
             --n;
             spun = true;
             const int result = draws.below37();
@@ -367,7 +374,7 @@ ORV_SPIN_LOOP Stop spin_cents(NativeArgs& a, NativeState& s, Draws& draws, long 
             const std::uintptr_t kept_or_next = reinterpret_cast<std::uintptr_t>(row) + kClimb[result];
             row = reinterpret_cast<const CentsRow*>((kept_or_next & keep) | (first_address & ~keep));
         }
-        if (n <= 0) {
+        if (paused) {
             stop = Stop::pause;
             break;
         }
@@ -410,7 +417,6 @@ template <bool IntBalance, class Draws>
 ORV_SPIN_LOOP Stop spin_doubles(NativeArgs& a, NativeState& s, Draws& draws, long long& budget) {
     auto money = [](double x) { return IntBalance ? x : round2(x); };
     for (;;) {
-        if (budget <= 0) return Stop::pause;
         if (!(s.balance < a.target)) return s.balance >= a.target ? Stop::yes : Stop::no;
         if (s.level > kNativeLevels) return Stop::generic;
         if (s.level > a.levels) build_steps(a, s.level);
@@ -421,6 +427,7 @@ ORV_SPIN_LOOP Stop spin_doubles(NativeArgs& a, NativeState& s, Draws& draws, lon
         // The stake is this level's: a stake repeated at level 4 or more is the
         // one set when the level was reached, the same amount.
         if (s.balance - step->stake < a.stop_bound) return s.balance >= a.target ? Stop::yes : Stop::no;
+        if (budget <= 0) return Stop::pause;  // before a spin, once the session's end is ruled out
         --budget;
         s.spun = true;
         s.balance = money(s.balance - step->deduction);

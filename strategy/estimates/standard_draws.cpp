@@ -167,8 +167,15 @@ void write_state(PyObject* generator, const Mt19937& engine) {
 
 bool is_builtins_function(PyObject* value, const char* name) {
     if (!value || !Py_IS_TYPE(value, &PyCFunction_Type)) return false;
-    PyObject* builtins = PyImport_AddModule("builtins");  // borrowed
-    if (!builtins) throw py::error_already_set();
+    // Found once: the builtins module lives as long as the interpreter, and
+    // the look-up allocates (a weak reference, on 3.11), so that a collection
+    // may run there.
+    static PyObject* builtins = nullptr;  // borrowed
+    if (!builtins) {
+        interpreter_may_run();
+        builtins = PyImport_AddModule("builtins");
+        if (!builtins) throw py::error_already_set();
+    }
     auto* function = reinterpret_cast<PyCFunctionObject*>(value);
     return PyCFunction_GET_SELF(value) == builtins && std::strcmp(function->m_ml->ml_name, name) == 0;
 }
