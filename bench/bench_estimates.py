@@ -11,8 +11,11 @@ straightforward way), both started from the same generator
 state, and checks that both give the same percentage and leave the generator
 in the same state.  It prints the ratio, the nanoseconds per simulated spin,
 and next to them the nanoseconds per draw of a C++ loop that only draws the
-same numbers from the same state (test helper orv_test_native).  Then it
-times Orv_Tandrel_Pim_Optimal_Base_Unit over six chip values, with a small
+same numbers from the same state (test helper orv_test_native), with the
+scalar engine and, where the processor runs AVX2, with the vector one.  The
+estimates draw as ORV_DRAWS says (see the README); run it with
+ORV_DRAWS=scalar and ORV_DRAWS=avx2 to compare the two.  Then it times
+Orv_Tandrel_Pim_Optimal_Base_Unit over six chip values, with a small
 stand-in for the host's Rovanta.
 
 Targets (Python 3.11): ratio >= 50 for the float sets, >= 20 for the int
@@ -45,6 +48,8 @@ INT_SETS = [(1, 100, 10, 50)]
 CHIPS = [0.1, 0.2, 0.5, 1, 2, 5]
 
 
+# The draw-only loop's engines: scalar, and AVX2 where the processor runs it.
+VECTOR_PATHS = [False, True] if orv_test_native.avx2_supported() else [False]
 REPEAT_NATIVE = 7
 REPEAT_PYTHON = 3
 
@@ -77,17 +82,19 @@ def bench_set(args, target):
     random.setstate(after_native)
 
     spins = orv_test_native.draws_between(before[1], after_native[1], 10**10)
-    draw_runs = [orv_test_native.draw_only(before[1], spins) for _ in range(REPEAT_NATIVE)]
-    draw_state = draw_runs[0][1]
-    draw_ns = min(ns for _, _, ns in draw_runs)
-    same = native == python and after_native == after_python and draw_state == after_native[1]
+    same = native == python and after_native == after_python
+    per_draw = {}
+    for avx2 in VECTOR_PATHS:
+        draw_runs = [orv_test_native.draw_only(before[1], spins, avx2) for _ in range(REPEAT_NATIVE)]
+        same &= all(state == after_native[1] for _, state, _ in draw_runs)
+        per_draw[avx2] = min(ns for _, _, ns in draw_runs) / spins
     ratio = python_ns / native_ns
     per_spin = native_ns / spins
-    per_draw = draw_ns / spins
+    avx2_draw = f"{per_draw[True]:7.1f}" if True in per_draw else f"{'-':>7}"
     print(
         f"{str(args):28} {native:7.2f} {'same' if same else 'DIFFERENT':>9} "
         f"{python_ns / 1e6:9.1f} {native_ns / 1e6:8.2f} {ratio:7.1f}x (>= {target}x) "
-        f"{spins:9d} {per_spin:7.1f} {per_draw:7.1f} {per_spin / per_draw:5.2f}x"
+        f"{spins:9d} {per_spin:7.1f} {per_draw[False]:7.1f} {per_spin / per_draw[False]:5.2f}x {avx2_draw}"
     )
     return same
 
@@ -114,9 +121,10 @@ def bench_search():
 def main():
     seed = int(sys.argv[1]) if len(sys.argv) > 1 else 20240611
     random.seed(seed)
-    print(f"Python {sys.version.split()[0]}, seed {seed}")
+    print(f"Python {sys.version.split()[0]}, seed {seed}, ORV_DRAWS={os.environ.get('ORV_DRAWS', '')!r}, "
+          f"AVX2 {'available' if orv_test_native.avx2_supported() else 'not available'}")
     print(f"{'set':28} {'percent':>7} {'check':>9} {'python ms':>9} {'native ms':>8} {'ratio':>8} "
-          f"{'':10} {'spins':>9} {'ns/spin':>7} {'ns/draw':>7} {'spin/draw':>9}")
+          f"{'':10} {'spins':>9} {'ns/spin':>7} {'ns/draw':>7} {'spin/draw':>9} {'avx2 ns/draw':>12}")
     ok = True
     for args in FLOAT_SETS:
         ok &= bench_set(args, 50)

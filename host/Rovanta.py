@@ -5,7 +5,7 @@ host's argument layout; each one hands the call on to the current backend,
 an object with methods of the same names and arguments.  The default backend
 is a `simtable.SimTable` with default settings, created at the first call;
 `use(backend)` installs another one (for example a `SimTable` built by the
-play script, or a recording host's `rovanta` namespace) and returns the one
+play script, or the test suite's recording host's `rovanta` namespace) and returns the one
 it replaces.  Importing this module does nothing else.
 """
 

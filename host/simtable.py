@@ -50,6 +50,11 @@ DEFAULTS = {
     "max_rounds": 10_000,  # the table closes after this many rounds
 }
 
+# The files a table writes into its folder.
+LOG_NAME, RECORDS_NAME, BALANCES_NAME, EMAILS_NAME = (
+    "table.log", "session_records.json", "saved_balances.json", "emails.json")
+OUTPUT_FILES = (LOG_NAME, RECORDS_NAME, BALANCES_NAME, EMAILS_NAME)
+
 RED = frozenset({1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36})
 
 # Largest amount, in cents, for which an exact split is searched when taking
@@ -59,6 +64,33 @@ EXACT_SEARCH_LIMIT = 100_000
 
 class TableClosed(RuntimeError):
     """The table has played its `max_rounds` rounds."""
+
+
+def _is_number(value):
+    return isinstance(value, (int, float)) and not isinstance(value, bool)
+
+
+def _is_count(value, least):
+    return isinstance(value, int) and not isinstance(value, bool) and value >= least
+
+
+def check_settings(config):
+    """Raises ValueError, naming the setting, for a value the table cannot use."""
+    chips, maxima = config["chips"], config["max_bets"]
+    if not isinstance(chips, list) or not all(_is_number(c) for c in chips):
+        raise ValueError(f"chips must be a list of numbers, not {chips!r}")
+    if not _chips_by_size(chips):
+        raise ValueError("the table needs at least one chip of positive value")
+    if not isinstance(maxima, list) or len(maxima) < 4 or not all(_is_number(m) for m in maxima):
+        raise ValueError(f"max_bets needs at least 4 numbers, not {maxima!r}")
+    for name, least in (("history_size", 13), ("light_polls", 0), ("max_rounds", 1)):
+        if not _is_count(config[name], least):
+            raise ValueError(f"{name} must be a whole number of at least {least}, not {config[name]!r}")
+    for name in ("window_seconds", "spin_seconds"):
+        if not (_is_number(config[name]) and config[name] >= 0):
+            raise ValueError(f"{name} must be a number of seconds, 0 or more, not {config[name]!r}")
+    if not (_is_number(config["hiccup_rate"]) and 0 <= config["hiccup_rate"] <= 1):
+        raise ValueError(f"hiccup_rate must be a number from 0 to 1, not {config['hiccup_rate']!r}")
 
 
 def format_time(seconds):
@@ -222,30 +254,29 @@ class SimTable:
     JSON object file or a dict of settings (keys of `DEFAULTS`); keyword
     options override both.  `clock`: what the table waits with (time(),
     sleep()).  `out_dir`: folder of the log and the saved files (default:
-    the stand-in host's output folder).
+    the stand-in host's output folder).  `progress`: called with one line of
+    text each time the table announces a result.
     """
 
-    def __init__(self, seed=7, *, settings=None, clock=None, out_dir=None, **options):
+    def __init__(self, seed=7, *, settings=None, clock=None, out_dir=None, progress=None, **options):
         config = dict(DEFAULTS)
         if isinstance(settings, (str, os.PathLike)):
             with open(settings) as f:
                 settings = json.load(f)
         for source in (settings or {}), options:
+            if not isinstance(source, dict):
+                raise ValueError(f"table settings must be a JSON object, not {type(source).__name__}")
             unknown = set(source) - set(DEFAULTS)
             if unknown:
-                raise ValueError(f"unknown table settings: {sorted(unknown)}")
+                raise ValueError(f"unknown table settings: {sorted(unknown)} (known: {', '.join(DEFAULTS)})")
             config.update(source)
-        if config["history_size"] < 13:
-            raise ValueError("history_size must be at least 13")
-        if len(config["max_bets"]) < 4:
-            raise ValueError("max_bets needs at least 4 items")
-        if not _chips_by_size(config["chips"]):
-            raise ValueError("the table needs at least one chip of positive value")
+        check_settings(config)
         self.config = config
         self.chips = list(config["chips"])
         self.maxima = list(config["max_bets"])
         self.clock = clock if clock is not None else VirtualClock()
         self.out_dir = out_dir
+        self.progress = progress
         self._rng = random.Random(seed)
         self._hiccups = random.Random(f"{seed}/hiccups")
         self.history = [self._rng.randrange(37) for _ in range(config["history_size"])]
@@ -281,7 +312,7 @@ class SimTable:
 
     def log(self, message):
         if self._log_file is None:
-            self._log_file = open(self.file_path("table.log"), "w", buffering=1)
+            self._log_file = open(self.file_path(LOG_NAME), "w", buffering=1)
         elapsed = format_time(self.clock.time() - self._started)
         self._log_file.write(f"[{elapsed} round {self.round}] {message}\n")
 
@@ -289,6 +320,12 @@ class SimTable:
         if self._log_file is not None:
             self._log_file.close()
             self._log_file = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
     def _write_json(self, name, value):
         path = self.file_path(name)
@@ -333,6 +370,10 @@ class SimTable:
         self.staked_cents += staked
         self.returned_cents += returned
         self.log(f"result {result}: staked {_money(staked)}, returned {_money(returned)}")
+        if self.progress is not None:
+            net = self.returned_cents - self.staked_cents
+            self.progress(f"round {self.round} ({format_time(self.clock.time() - self._started)}): result {result}, "
+                          f"staked {_money(staked)}, returned {_money(returned)}; the table's net {net / 100:+.2f}")
         self.locked = {}
         if self.round >= self.config["max_rounds"]:
             raise TableClosed(f"the table closed after {self.round} rounds")
@@ -464,11 +505,11 @@ class SimTable:
 
     def save_balance(self, values):
         self.saved_balances.append(list(values))
-        self._write_json("saved_balances.json", self.saved_balances)
+        self._write_json(BALANCES_NAME, self.saved_balances)
 
     def save_data(self, record):
         self.records.append(list(record))
-        self._write_json("session_records.json", self.records)
+        self._write_json(RECORDS_NAME, self.records)
 
     def send_email(self, casino, table, to_addr, result, currency, base_unit, initial_balance,
                    balance, goal, total_time, variant, from_addr=None):
@@ -478,4 +519,4 @@ class SimTable:
             "initial_balance": initial_balance, "balance": balance, "goal": goal,
             "total_time": total_time,
         })
-        self._write_json("emails.json", self.emails)
+        self._write_json(EMAILS_NAME, self.emails)

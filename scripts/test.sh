@@ -8,6 +8,8 @@ cd "$ROOT"
 bash scripts/setup.sh || exit 1
 
 status=0
+echo "== layering"
+"$PYTHON" scripts/check_layers.py || status=1
 echo "== tests: $("$PYTHON" --version)"
 ORV_MODULE_DIR="$BUILD_DIR/modules" "$PYTHON" -m pytest -q tests "$@" || status=1
 if python312="$(find_python312)" && [ -d "$BUILD_DIR_312/modules" ]; then

@@ -1,7 +1,7 @@
 // The strategy module: its definition (multi-phase initialisation), its body
 // and the table of its 17 functions.
-#include "strategy/api.hpp"
-#include "strategy/module.hpp"
+#include "strategy/core/api.hpp"
+#include "strategy/core/module.hpp"
 
 #include <string>
 

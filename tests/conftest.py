@@ -2,7 +2,8 @@
 
 The suite runs against the extension modules of one build folder, named by
 ORV_MODULE_DIR (default: build/modules of this checkout).  The stand-in host
-modules (Rovanta, Live_Graph, pyautogui) come from host/.
+modules (Rovanta, Live_Graph, pyautogui) come from host/; the recording host
+(recording_host.py) and the other shared fixtures live beside the tests.
 """
 import os
 import subprocess
@@ -19,6 +20,9 @@ FIXTURES = os.path.join(ROOT, "tests", "fixtures")
 for path in (HOST_DIR, MODULE_DIR):
     if path not in sys.path:
         sys.path.insert(0, path)
+
+# The shared fixtures: make_host (recording host), installer, isolated (estimates).
+pytest_plugins = ["recording_host", "installer_support", "estimates_support"]
 
 
 @pytest.fixture(scope="session")

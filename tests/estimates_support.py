@@ -4,7 +4,8 @@
   returns scripted results and logs every fetch of `choice` and every call.
 - state_drawing(results) is a state of the standard generator from which
   random.choice(range(37)) returns exactly `results` (then 0s): the native
-  draws and the interpreter's draws can be scripted alike.
+  draws and the interpreter's draws can be scripted alike.  block_state()
+  scripts the top six bits of a whole block, rejected draws included.
 - native() is the test-only helper module built next to the modules
   (<build>/test_modules/orv_test_native).
 - isolated (autouse where imported): each test leaves the generator's state
@@ -35,7 +36,7 @@ def native():
     return orv_test_native
 
 
-@pytest.fixture(autouse=True)
+@pytest.fixture
 def isolated(strategy):
     state = random.getstate()
     namespace = dict(vars(strategy))
@@ -87,11 +88,18 @@ def _untemper(y):
     return z & 0xFFFFFFFF
 
 
+def block_state(tops, index=0):
+    """A random.getstate() value whose block words give the six top bits
+    `tops` (0 to 63) once tempered, then 0s; the next word is words[index]."""
+    assert len(tops) <= WORDS and all(0 <= t < 64 for t in tops) and 0 <= index <= WORDS
+    words = [_untemper(t << 26) for t in tops] + [0] * (WORDS - len(tops))
+    return (3, tuple(words) + (index,), None)
+
+
 def state_drawing(results):
     """A random.getstate() value whose next draws of choice(range(37)) are `results`."""
     assert len(results) < WORDS and all(0 <= r < 37 for r in results)
-    words = [_untemper(r << 26) for r in results] + [0] * (WORDS - len(results))
-    return (3, tuple(words) + (0,), None)
+    return block_state(results)
 
 
 def draws_made():

@@ -6,7 +6,7 @@ layouts, the chip plans, the corner anchors), never taken from a run.
 """
 import pytest
 
-from recording import ANY, ScriptExhausted
+from recording_host import ANY, ScriptExhausted
 
 CASINO = "Roulette House"
 TABLE = "Live Roulette"

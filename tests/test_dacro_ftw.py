@@ -5,7 +5,7 @@ outer columns.  Base unit 1.0 and initial balance 1000.0."""
 import pytest
 
 from dacro_trace import DACRO_1A, DACRO_FTW, DacroPasses, DacroRoad
-from recording import ScriptExhausted, make_host  # noqa: F401  (fixture)
+from recording_host import ScriptExhausted
 from session_trace import A1, B1, UNREAD, closed, opened, play, script
 
 

@@ -6,7 +6,7 @@ unless said."""
 import pytest
 
 from dacro_trace import DACRO_1A, DACRO_1B, DacroPasses, DacroRoad
-from recording import ScriptExhausted, make_host  # noqa: F401  (fixture)
+from recording_host import ScriptExhausted
 from session_trace import AGRESSIVE, CONSERVATIVE, UNREAD, closed, opened, play, script, stop
 
 

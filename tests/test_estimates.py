@@ -10,7 +10,8 @@ import pytest
 
 import reference_simulator
 from estimates_support import ScriptedRandom, interrupt_after, native
-from estimates_support import isolated  # noqa: F401 (autouse fixture)
+
+pytestmark = pytest.mark.usefixtures("isolated")
 
 PROBABILITY_LINE = "Please wait while calculating the probability ...\n"
 SEARCH_LINE = "Please wait while calculating the optimal base unit ...\n"

@@ -9,9 +9,10 @@ import pytest
 
 import reference_simulator
 from estimates_support import ScriptedRandom, draws_made, state_drawing
-from estimates_support import isolated  # noqa: F401 (autouse fixture)
-from recording import Const, make_host  # noqa: F401 (fixture)
+from recording_host import Const
 from session_trace import A1, AGRESSIVE, CASINO, CURRENCY, TABLE, TO_ADDR, VERSION, opened, script, stop
+
+pytestmark = pytest.mark.usefixtures("isolated")
 
 OUT_OF_REACH = Const([10**9, 0, 0, 10**9])  # max_straight_up, ..., max_corner
 

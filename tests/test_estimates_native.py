@@ -10,8 +10,9 @@ import struct
 import pytest
 
 from conftest import run_python
-from estimates_support import TESTS_DIR, draws_made, generic_random, native, state_drawing
-from estimates_support import isolated  # noqa: F401 (autouse fixture)
+from estimates_support import TESTS_DIR, block_state, draws_made, generic_random, native, state_drawing
+
+pytestmark = pytest.mark.usefixtures("isolated")
 
 INF = math.inf
 NAN = math.nan
@@ -20,6 +21,30 @@ NAN = math.nan
 @pytest.fixture(scope="module")
 def helper():
     return native()
+
+
+def require_avx2(helper):
+    if not helper.avx2_supported():
+        pytest.skip("this processor cannot run AVX2")
+
+
+@pytest.fixture(params=[False, True], ids=["scalar", "avx2"])
+def avx2(request, helper):
+    """The engine's block work: one word at a time, or with AVX2."""
+    if request.param:
+        require_avx2(helper)
+    return request.param
+
+
+@pytest.fixture(params=["scalar", "avx2"])
+def forced_draws(request, helper):
+    """ORV_DRAWS forcing either way for the native draws of the strategy module
+    (its own patcher: outcomes() undoes the test's monkeypatch halfway)."""
+    if request.param == "avx2":
+        require_avx2(helper)
+    with pytest.MonkeyPatch.context() as patch:
+        patch.setenv("ORV_DRAWS", request.param)
+        yield request.param
 
 
 # --- round(x, 2) on doubles -------------------------------------------------
@@ -85,18 +110,61 @@ def positions():
             yield random.getstate()
 
 
-def test_engine_draws_as_the_standard_choice(helper):
+def test_engine_draws_as_the_standard_choice(helper, avx2):
     for state in positions():
         random.setstate(state)
-        draws, after = helper.draws(state[1], 3000)
+        draws, after = helper.draws(state[1], 3000, avx2)
         assert draws == [random.choice(range(37)) for _ in range(3000)]
         assert after == random.getstate()[1]
 
 
-def test_engine_words_as_getrandbits_and_std_mt19937(helper):
+# Blocks whose accepted words (top six bits below 37) sit where the vector
+# code's groups of eight and the block's end can go wrong.
+BLOCKS = {
+    "none accepted": [50] * 624,
+    "only the last word": [50] * 623 + [5],
+    "only the first word": [5] + [50] * 623,
+    "first and last lane of each eight": [36 if i % 8 in (0, 7) else 37 for i in range(624)],
+    "every other word": [i % 37 if i % 2 else 63 for i in range(624)],
+    "all accepted": [i % 37 for i in range(624)],
+    "none past word 600": [i % 37 for i in range(600)] + [40] * 24,
+}
+
+
+@pytest.mark.parametrize("tops", BLOCKS.values(), ids=BLOCKS.keys())
+@pytest.mark.parametrize("index", [0, 1, 5, 8, 616, 617, 622, 623, 624])
+def test_engine_draws_across_scripted_blocks(helper, avx2, tops, index):
+    state = block_state(tops, index)
+    random.setstate(state)
+    draws, after = helper.draws(state[1], 1500, avx2)
+    assert draws == [random.choice(range(37)) for _ in range(1500)]
+    assert after == random.getstate()[1]
+
+
+def test_vector_and_scalar_engines_agree(helper):
+    require_avx2(helper)
+    rng = random.Random(2024)
+    for seed in range(300):
+        random.seed(seed)
+        random.getrandbits(32 * rng.randrange(0, 2000))
+        state = random.getstate()[1]
+        count = rng.choice([0, 1, 7, 8, 9, 600, rng.randrange(10_000)])
+        assert helper.draws(state, count, True) == helper.draws(state, count, False)
+        # Handed from one engine to the other part-way, as the estimates hand
+        # the state back and take it again.
+        parts = [rng.randrange(700) for _ in range(6)]
+        draws, part_state = [], state
+        for i, part in enumerate(parts):
+            more, part_state = helper.draws(part_state, part, i % 2 == 0)
+            draws += more
+        assert (draws, part_state) == helper.draws(state, sum(parts), False)
+        assert helper.words(state, 1300, True) == helper.words(state, 1300, False)
+
+
+def test_engine_words_as_getrandbits_and_std_mt19937(helper, avx2):
     for state in positions():
         random.setstate(state)
-        words, after = helper.words(state[1], 2000)
+        words, after = helper.words(state[1], 2000, avx2)
         assert words == [random.getrandbits(32) for _ in range(2000)] and after == random.getstate()[1]
         if state[1][-1] == 624:  # where std::mt19937's textual state maps exactly
             assert helper.std_words(state[1], 2000) == words
@@ -276,7 +344,7 @@ def argument_sets():
 
 
 @pytest.mark.parametrize("args", argument_sets(), ids=str)
-def test_native_equals_generic(strategy, monkeypatch, args):
+def test_native_equals_generic(strategy, monkeypatch, forced_draws, args):
     random.seed(repr(args))
     before = random.getstate()
     native_answers, native_after = outcomes(strategy, monkeypatch, args, 300, "native")
@@ -291,7 +359,7 @@ ESTIMATES = [(0.1, 100.0, 10.0, 50.0), (1, 100, 10, 50), (0.125, 99.99, 5.55, 33
 
 
 @pytest.mark.parametrize("args", ESTIMATES, ids=str)
-def test_native_estimate_equals_generic(strategy, monkeypatch, args):
+def test_native_estimate_equals_generic(strategy, monkeypatch, forced_draws, args):
     random.seed(repr(args))
     before = random.getstate()
     native_percentage = strategy.Orv_Tandrel_Pim_Percentage(*args, None, True)
@@ -314,10 +382,56 @@ HANDOVERS = {
 
 @pytest.mark.parametrize("road", ["native", "generic"])
 @pytest.mark.parametrize("args, results", HANDOVERS.values(), ids=HANDOVERS.keys())
-def test_sessions_handed_over_midway(strategy, monkeypatch, road, args, results):
+def test_sessions_handed_over_midway(strategy, monkeypatch, forced_draws, road, args, results):
     random.setstate(state_drawing(results))
     answers, after = outcomes(strategy, monkeypatch, args, 1, road)
     random.setstate(state_drawing(results))
     expected = outcomes(strategy, monkeypatch, args, 1, "generic")
     assert (answers, after) == expected
     assert draws_made() == len(results)
+
+
+# --- the ORV_DRAWS setting ------------------------------------------------------
+
+SETTINGS = {
+    "unset": (None, None),
+    "empty": ("", None),
+    "auto": ("auto", None),
+    "scalar": ("scalar", None),
+    "upper case": ("AVX2", "ORV_DRAWS must be 'scalar', 'avx2' or 'auto', not 'AVX2'"),
+    "padded": (" scalar", "ORV_DRAWS must be 'scalar', 'avx2' or 'auto', not ' scalar'"),
+    "another name": ("sse2", "ORV_DRAWS must be 'scalar', 'avx2' or 'auto', not 'sse2'"),
+}
+
+
+@pytest.mark.parametrize("value, error", SETTINGS.values(), ids=SETTINGS.keys())
+def test_draws_setting(strategy, monkeypatch, value, error):
+    random.seed(11)
+    before = random.getstate()
+    expected = outcomes(strategy, monkeypatch, (0.5, 100.0, 10.0, 50.0), 20, "generic")
+    random.setstate(before)
+    if value is None:
+        monkeypatch.delenv("ORV_DRAWS", raising=False)
+    else:
+        monkeypatch.setenv("ORV_DRAWS", value)
+    if error is None:
+        assert outcomes(strategy, monkeypatch, (0.5, 100.0, 10.0, 50.0), 20, "native") == expected
+        return
+    for call in (lambda: strategy.Orv_Tandrel_Pim_Simulator(0.5, 100.0, 10.0, 50.0),
+                 lambda: strategy.Orv_Tandrel_Pim_Percentage(0.5, 100.0, 10.0, 50.0, None, True)):
+        with pytest.raises(ValueError) as raised:
+            call()
+        assert str(raised.value) == error and random.getstate() == before
+    # Only the native draws read it.
+    monkeypatch.setattr(strategy, "random", generic_random())
+    assert strategy.Orv_Tandrel_Pim_Simulator(0.5, 100.0, 10.0, 50.0) == expected[0][0]
+
+
+def test_avx2_forced_without_the_instructions(strategy, helper, monkeypatch):
+    if helper.avx2_supported():
+        pytest.skip("this processor runs AVX2")
+    monkeypatch.setenv("ORV_DRAWS", "avx2")
+    before = random.getstate()
+    with pytest.raises(RuntimeError, match="ORV_DRAWS=avx2, but this processor cannot run AVX2 instructions"):
+        strategy.Orv_Tandrel_Pim_Percentage(0.5, 100.0, 10.0, 50.0, None, True)
+    assert random.getstate() == before

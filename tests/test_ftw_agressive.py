@@ -6,7 +6,6 @@ the host's default "Old way" placements."""
 import pytest
 
 from ftw_trace import HISTORY, ON_1A, FtwPasses, FtwRoad
-from recording import make_host  # noqa: F401  (fixture)
 from session_trace import A1, AGRESSIVE, B1, NUMBERS, UNREAD, closed, opened, play, play_until_exhausted, script, stop
 
 

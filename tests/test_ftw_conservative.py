@@ -7,7 +7,6 @@ balance 1000.0, the host's default "Old way" placements."""
 import pytest
 
 from ftw_trace import ON_1A, FtwPasses, FtwRoad
-from recording import make_host  # noqa: F401  (fixture)
 from session_trace import A1, B1, CONSERVATIVE, UNREAD, closed, opened, play, play_until_exhausted, script, stop
 
 

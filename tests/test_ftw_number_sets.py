@@ -7,7 +7,7 @@ placements."""
 import pytest
 
 from ftw_trace import HISTORY, ON_1A, UNDECIDED, FtwPasses, FtwRoad
-from recording import assert_events, make_host  # noqa: F401  (fixture)
+from recording_host import assert_events
 from session_trace import (A1, AGRESSIVE, B1, CONSERVATIVE, NO_REOPEN, UNREAD, closed, opened, play,
                            play_until_exhausted, script)
 

@@ -5,8 +5,8 @@ import types
 
 import pytest
 
-from recording import (ANY, Const, Raise, RecordingHost, ScriptExhausted, TraceLimitExceeded, assert_events,
-                       make_host, same)  # noqa: F401  (make_host is a fixture)
+from recording_host import (ANY, Const, Raise, RecordingHost, ScriptExhausted, TraceLimitExceeded, assert_events,
+                            same)
 
 C, T = "Stake_us", "Instant Roulette"
 

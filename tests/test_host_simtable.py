@@ -10,6 +10,7 @@ from hypothesis import strategies as st
 
 import Live_Graph
 import Rovanta
+import outcome
 import outdir
 import simtable
 from simtable import OLD_WAY, SimTable, chip_plan, combination, to_cents
@@ -31,8 +32,23 @@ def plan_total_cents(plan, positions):
 
 
 @pytest.fixture
-def table(tmp_path):
-    return SimTable(7, out_dir=tmp_path)
+def make_table(tmp_path):
+    """Factory of tables logging into tmp_path, each closed when the test ends."""
+    tables = []
+
+    def make(seed, **options):
+        table = SimTable(seed, **{"out_dir": tmp_path, **options})
+        tables.append(table)
+        return table
+
+    yield make
+    for table in tables:
+        table.close()
+
+
+@pytest.fixture
+def table(make_table):
+    return make_table(7)
 
 
 # -- chip splits and plans ---------------------------------------------------
@@ -106,8 +122,8 @@ def test_a_plan_always_adds_up_to_the_amount(cents, positions, chips):
     assert plan_total_cents(plan, positions) == cents
 
 
-def test_table_operations_use_the_tables_chips(tmp_path):
-    table = SimTable(1, out_dir=tmp_path, chips=[0.25, 1, 10])
+def test_table_operations_use_the_tables_chips(make_table):
+    table = make_table(1, chips=[0.25, 1, 10])
     assert table.get_base_units("c", "t", "USD") == [0.25, 1, 10]
     assert table.find_best_combination("c", "t", "USD", 1.5, "v") == {1: 1, 0.25: 2}
     assert table.optimize_bet_placement("c", "t", "USD", 5, 10.0, "v") == ([1], [1])
@@ -117,9 +133,9 @@ def test_table_operations_use_the_tables_chips(tmp_path):
 
 # -- betting window ------------------------------------------------------------
 
-def test_a_round_opens_closes_and_announces_its_result(tmp_path):
+def test_a_round_opens_closes_and_announces_its_result(make_table):
     clock = VirtualClock(start=0)
-    table = SimTable(3, out_dir=tmp_path, clock=clock, window_seconds=15, spin_seconds=10)
+    table = make_table(3, clock=clock, window_seconds=15, spin_seconds=10)
     before = list(table.history)
     assert table.can_I_bet("c", "t") is True
     assert table.can_I_bet("c", "t") is True  # still the same open round
@@ -135,11 +151,11 @@ def test_a_round_opens_closes_and_announces_its_result(tmp_path):
     assert table.result_check("c", "t", 2) == before[0]
 
 
-def test_results_are_seeded_and_leave_the_shared_generator_alone(tmp_path):
+def test_results_are_seeded_and_leave_the_shared_generator_alone(make_table):
     state = random.getstate()
 
     def play(seed):
-        t = SimTable(seed, out_dir=tmp_path)
+        t = make_table(seed)
         for _ in range(5):
             t.can_I_bet("c", "t")
             t.bet_time_closed("c", "t")
@@ -158,8 +174,8 @@ def test_result_check_outside_the_history_raises(table, k):
         table.result_check("c", "t", k)
 
 
-def test_missed_windows(tmp_path):
-    table = SimTable(5, out_dir=tmp_path, hiccup_rate=1.0)
+def test_missed_windows(make_table):
+    table = make_table(5, hiccup_rate=1.0)
     assert table.can_I_bet("c", "t") is False  # missed: the round closes unplayed
     assert not table.open
     assert table.bet_time_closed("c", "t") is True
@@ -168,8 +184,8 @@ def test_missed_windows(tmp_path):
     assert table.open
 
 
-def test_light_phase_and_table_close(tmp_path):
-    table = SimTable(5, out_dir=tmp_path, light_polls=2, max_rounds=2)
+def test_light_phase_and_table_close(make_table):
+    table = make_table(5, light_polls=2, max_rounds=2)
     assert [table.is_light("c", "t") for _ in range(4)] == [True, True, False, False]
     table.bet_time_closed("c", "t")
     table.can_I_bet("c", "t")
@@ -237,13 +253,15 @@ def test_a_click_before_any_chip_is_selected_raises(table):
 
 # -- settings, records and delegation -------------------------------------------
 
-def test_settings_file_and_its_checks(tmp_path):
+def test_settings_file_and_its_checks(tmp_path, make_table):
     path = tmp_path / "table.json"
     path.write_text(json.dumps({"chips": [1, 5], "max_bets": [10, 20, 30, 40]}))
-    table = SimTable(1, settings=str(path), out_dir=tmp_path, chips=[2, 5])
+    table = make_table(1, settings=str(path), chips=[2, 5])
     assert table.get_base_units("c", "t", "USD") == [2, 5]
     assert table.max_bets("c", "t") == [10, 20, 30, 40]
-    for bad in ({"chip": [1]}, {"history_size": 12}, {"max_bets": [1, 2, 3]}, {"chips": [0]}):
+    for bad in ({"chip": [1]}, {"history_size": 12}, {"max_bets": [1, 2, 3]}, {"chips": [0]}, {"chips": ["1"]},
+                {"max_bets": [1, 2, 3, None]}, {"history_size": 20.0}, {"max_rounds": 0}, {"light_polls": -1},
+                {"window_seconds": -1}, {"spin_seconds": "10"}, {"hiccup_rate": 1.5}, [["chips", [1]]]):
         with pytest.raises(ValueError):
             SimTable(1, settings=bad, out_dir=tmp_path)
 
@@ -299,3 +317,39 @@ def test_live_graph_writes_the_balance_png(tmp_path, monkeypatch):
         assert f.read(8) == b"\x89PNG\r\n\x1a\n"
     curve = json.loads((tmp_path / "out" / "live_stats.json").read_text())
     assert (curve["spins"], curve["balances"], curve["bet"]) == ([0, 1, 2], [100, 98.0, 101.6], 2.0)
+
+
+LIMITS = outcome.Limits.of(100, 10, 50, [100, 200, 300, 400])
+
+
+@pytest.mark.parametrize(
+    "limits, balance, stake, reason",
+    [
+        (LIMITS, 110.0, 2.0, outcome.GOAL),
+        (LIMITS, 70.6, 46.4, outcome.STOP_LOSS),
+        (LIMITS, 66.24, 16.24, outcome.STOP_LOSS),  # lands on the floor rounded: the unrounded stake passed it
+        (outcome.Limits.of(100, 10, 50, [10, 200, 300, 10]), 66.24, 16.24, outcome.REFUSED),  # or the maximum
+        (outcome.Limits.of(100, 10, 50, [0.1, 200, 300, 400]), 100.0, 4.0, outcome.TABLE_MAXIMUM),
+        (LIMITS, 100.0, 4.0, outcome.REFUSED),  # neither test would refuse it
+        (LIMITS, 100.0, None, outcome.REFUSED),  # no live graph: the refused stake is not known
+    ],
+)
+def test_end_reason(limits, balance, stake, reason):
+    assert outcome.end_reason(limits, balance, stake) == reason
+
+
+@pytest.mark.parametrize(
+    "limits, balances, bet, title",
+    [
+        (None, [100, 98.0], 2.0, "Live Stats: Orv Tandrel Pim 1A\nlast balance 98.0, last stake 2.0"),
+        (LIMITS, [100, 110.5], 2.0, "Live Stats: Orv Tandrel Pim 1A\nlast balance 110.5, goal reached, "
+                                    "last stake placed 2.0"),
+        (LIMITS, [100, 70.6], 46.4, "Live Stats: Orv Tandrel Pim 1A\nlast balance 70.6, "
+                                    "last stake 46.4 refused (stop-loss)"),
+    ],
+)
+def test_live_graph_title_tells_the_last_stake(monkeypatch, limits, balances, bet, title):
+    monkeypatch.setattr(Live_Graph, "limits", limits)
+    graph = Live_Graph.LiveGraph("Live Stats", "Orv Tandrel Pim 1A", "assets/Rovanta_logo.ico", 100)
+    graph.update_graph("Orv Tandrel Pim 1A", [0, 1], balances, bet)
+    assert graph.title_text() == title

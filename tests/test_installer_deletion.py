@@ -4,7 +4,7 @@ import os
 
 import pytest
 
-from installer_support import default_encoding_decodes, installer  # noqa: F401  (fixture)
+from installer_support import default_encoding_decodes
 
 HTML, JS = "delete_blocks_from_html_file", "delete_blocks_from_js_file"
 

@@ -4,7 +4,7 @@ import os
 
 import pytest
 
-from installer_support import default_encoding_decodes, installer  # noqa: F401  (fixture)
+from installer_support import default_encoding_decodes
 
 S = "\nS\n"  # a snippet on a line of its own
 SIX = "L1\nL2 anchor\nL3\nL4\nL5\nL6\n"

@@ -9,7 +9,7 @@ import pytest
 
 from installer_support import (CENTRE_INPUT_ANCHOR, CODE1, CODE2, CODE3, CODE4, EDITED, FRONT_END_FILES,
                                HOST_FRONTEND, INPUT_RESET_ANCHOR, MODULE, STRATEGY_OPTION_ANCHOR,
-                               TOGGLE_CALL_ANCHOR, copy_host, copy_module, fixture_text, installer, read,
+                               TOGGLE_CALL_ANCHOR, copy_host, copy_module, fixture_text, read,
                                run_import)
 
 INSERTION = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]

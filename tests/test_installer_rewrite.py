@@ -8,7 +8,6 @@ import stat
 
 import pytest
 
-from installer_support import installer  # noqa: F401  (fixture)
 
 TEXT = "keep\n<div X>\n{ drop }\n</div>\nanchor\nlast\n"
 EDITS = {

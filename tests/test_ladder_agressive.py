@@ -3,7 +3,6 @@ straight up, then the main corners added, then the middle corners, then the
 whole stake repeated and doubled; settlements by level."""
 import pytest
 
-from recording import make_host  # noqa: F401  (fixture)
 from session_trace import A1, B1, UNREAD, Passes, Road, closed, opened, play_until_exhausted, script
 
 

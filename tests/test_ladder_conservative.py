@@ -3,7 +3,6 @@ only, drawdown stakes at level 3, the conservative check after every settled
 spin and the re-based stakes from level 4.  Base unit 1.0 unless said."""
 import pytest
 
-from recording import make_host  # noqa: F401  (fixture)
 from session_trace import (A1, B1, CONSERVATIVE, UNREAD, Passes, Road, closed, opened, play,
                            play_until_exhausted, script, stop)
 

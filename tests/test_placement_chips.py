@@ -5,7 +5,7 @@ straight-up placement, level 2 adds the main corners; level 1 "Conservative"
 is the optimised placement of the whole stake (20.0, 4.0 a corner)."""
 import pytest
 
-from recording import Const, ScriptExhausted, assert_events, make_host  # noqa: F401  (fixture)
+from recording_host import Const, ScriptExhausted, assert_events
 from session_trace import A1, CONSERVATIVE, MAIN, NUMBERS, UNREAD, Road, opened, play, script
 
 ROAD = Road(1000.0)

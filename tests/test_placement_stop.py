@@ -3,7 +3,7 @@ per-position amount against the table maximum, both strict) and the
 deduction after it."""
 import pytest
 
-from recording import ScriptExhausted, make_host  # noqa: F401  (fixture)
+from recording_host import ScriptExhausted
 from session_trace import AGRESSIVE, CONSERVATIVE, UNREAD, Road, closed, opened, play, script, stop
 
 

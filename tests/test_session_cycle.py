@@ -2,7 +2,7 @@
 pass, the loop test, and the graph point and refresh of each pass."""
 import pytest
 
-from recording import Raise, ScriptExhausted, make_host  # noqa: F401  (make_host is a fixture)
+from recording_host import Raise, ScriptExhausted
 from session_trace import NO_REOPEN, UNREAD, Road, closed, opened, play, play_until_exhausted, script
 
 

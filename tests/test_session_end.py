@@ -4,7 +4,7 @@ import datetime as real_datetime
 
 import pytest
 
-from recording import Raise, make_host  # noqa: F401  (fixture)
+from recording_host import Raise
 from session_trace import (A1, AGRESSIVE, TO_ADDR, UNREAD, Road, closed, opened, play, script, stop)
 
 

@@ -3,7 +3,7 @@ live graph, the black-and-undo keep-alive on light tables, the resync and the
 focus clicks.  1A "Agressive", base unit 1.0, initial balance 1000.0."""
 import pytest
 
-from recording import ScriptExhausted, make_host  # noqa: F401  (fixture)
+from recording_host import ScriptExhausted
 from session_trace import A1, AGRESSIVE, UNREAD, Road, opened, play, script
 
 ROAD = Road(1000.0)

@@ -8,7 +8,7 @@ import threading
 
 import pytest
 
-from recording import ScriptExhausted, make_host  # noqa: F401  (fixture)
+from recording_host import ScriptExhausted
 from session_trace import A1, AGRESSIVE, B1, CONSERVATIVE, UNREAD, Road, opened, play, script
 
 ROAD = Road(1000.0)

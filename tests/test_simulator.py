@@ -16,7 +16,8 @@ import pytest
 
 import reference_simulator
 from estimates_support import ScriptedRandom, draws_made, generic_random, interrupt_after, state_drawing
-from estimates_support import isolated  # noqa: F401 (autouse fixture)
+
+pytestmark = pytest.mark.usefixtures("isolated")
 
 INF = math.inf
 NAN = math.nan

@@ -6,8 +6,8 @@
 // chip <= max_loss hold, in this order, and chip > 0: a chip of 0 or less
 // would play sessions that stake nothing, so it gets 0.0 without an estimate.
 #include "common/args.hpp"
-#include "strategy/api.hpp"
-#include "strategy/pyops.hpp"
+#include "strategy/core/api.hpp"
+#include "strategy/core/pyops.hpp"
 
 namespace orv::strategy {
 namespace {

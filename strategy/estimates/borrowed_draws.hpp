@@ -9,7 +9,7 @@
 // allocates nothing, so no interpreter code runs between two draws.
 #pragma once
 
-#include "strategy/module.hpp"
+#include "strategy/core/module.hpp"
 
 namespace orv::strategy::estimates {
 

@@ -3,8 +3,8 @@
 // round, every draw random.choice(range(37)) through the module global.
 #include "strategy/estimates/interpreter_runs.hpp"
 #include "strategy/estimates/session.hpp"
-#include "strategy/variants/ladder_1a.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/table/ladder_1a.hpp"
+#include "strategy/table/number_sets.hpp"
 
 #include <cmath>
 #include <limits>

@@ -16,7 +16,13 @@
 // more.  It works from a buffer: the accepted draws of the rest of the
 // current block, picked out without branches, each with the index that
 // follows it, so the state after any number of draws is known exactly.
+//
+// The block work -- the twist, and the picking out of a block's draws -- is
+// done here one word at a time, or eight at a time with AVX2 (use(Refill::
+// avx2), where avx2::supported()); both give the same numbers and states.
 #pragma once
+
+#include "strategy/estimates/mt19937_avx2.hpp"
 
 #include <cstdint>
 
@@ -25,6 +31,17 @@ namespace orv::strategy::estimates {
 class Mt19937 {
 public:
     static constexpr int kWords = 624;
+    static constexpr int kShift = 397;
+    static constexpr std::uint32_t kMatrix = 0x9908b0dfu;
+    static constexpr std::uint32_t kUpper = 0x80000000u;
+    static constexpr std::uint32_t kLower = 0x7fffffffu;
+    static constexpr std::uint32_t kTemperB = 0x9d2c5680u;
+    static constexpr std::uint32_t kTemperC = 0xefc60000u;
+
+    // How the block work is done.
+    enum class Refill { scalar, avx2 };
+    // Refill::avx2 only where avx2::supported().
+    void use(Refill refill) { refill_ = refill; }
 
     // The state as the interpreter lays it out.
     void set_state(const std::uint32_t (&words)[kWords], int index) {
@@ -47,20 +64,15 @@ public:
     // The next 32-bit output, getrandbits(32).
     std::uint32_t next32() {
         settle();
-        if (index_ >= kWords) regenerate();
+        if (index_ >= kWords) next_block();
         return temper(words_[index_++]);
     }
 
 private:
-    static constexpr int kShift = 397;
-    static constexpr std::uint32_t kMatrix = 0x9908b0dfu;
-    static constexpr std::uint32_t kUpper = 0x80000000u;
-    static constexpr std::uint32_t kLower = 0x7fffffffu;
-
     static std::uint32_t temper(std::uint32_t y) {
         y ^= y >> 11;
-        y ^= (y << 7) & 0x9d2c5680u;
-        y ^= (y << 15) & 0xefc60000u;
+        y ^= (y << 7) & kTemperB;
+        y ^= (y << 15) & kTemperC;
         y ^= y >> 18;
         return y;
     }
@@ -70,7 +82,14 @@ private:
         return far ^ (y >> 1) ^ ((0u - (y & 1u)) & kMatrix);
     }
 
-    void regenerate() {
+    void next_block() {
+#if ORV_DRAWS_AVX2
+        if (refill_ == Refill::avx2) {
+            avx2::twist(words_);
+            index_ = 0;
+            return;
+        }
+#endif
         int k = 0;
         for (; k < kWords - kShift; ++k) words_[k] = twist(words_[k], words_[k + 1], words_[k + kShift]);
         for (; k < kWords - 1; ++k) words_[k] = twist(words_[k], words_[k + 1], words_[k + kShift - kWords]);
@@ -89,14 +108,8 @@ private:
     void refill() {
         settle();
         for (;;) {
-            if (index_ >= kWords) regenerate();
-            int n = 0;
-            for (int i = index_; i < kWords; ++i) {
-                const std::uint32_t r = temper(words_[i]) >> 26;
-                draws_[n] = static_cast<std::uint8_t>(r);
-                after_[n] = static_cast<std::uint16_t>(i + 1);
-                n += r < 37u;
-            }
+            if (index_ >= kWords) next_block();
+            const int n = pick_below37();
             if (n > 0) {
                 end_ = n;
                 return;
@@ -105,12 +118,30 @@ private:
         }
     }
 
-    std::uint32_t words_[kWords] = {};
+    // The accepted draws of the words from the index on into the buffer; their number.
+    int pick_below37() {
+#if ORV_DRAWS_AVX2
+        if (refill_ == Refill::avx2) return avx2::pick_below37(words_, index_, draws_, after_);
+#endif
+        int n = 0;
+        for (int i = index_; i < kWords; ++i) {
+            const std::uint32_t r = temper(words_[i]) >> 26;
+            draws_[n] = static_cast<std::uint8_t>(r);
+            after_[n] = static_cast<std::uint16_t>(i + 1);
+            n += r < 37u;
+        }
+        return n;
+    }
+
+    // Each array has room beyond its kWords entries for the vector code.
+    static constexpr int kSize = kWords + avx2::kRoom;
+    std::uint32_t words_[kSize] = {};
     int index_ = kWords;
     int next_ = 0;  // draws_[next_] is the next draw handed out
     int end_ = 0;
-    std::uint8_t draws_[kWords] = {};
-    std::uint16_t after_[kWords] = {};
+    Refill refill_ = Refill::scalar;
+    std::uint8_t draws_[kSize] = {};
+    std::uint16_t after_[kSize] = {};
 };
 
 }  // namespace orv::strategy::estimates

@@ -21,7 +21,7 @@
 // A spin that could leave that range continues in doubles.
 //
 // Each level's amounts stand in a row built from the ladder's table
-// (variants/ladder_1a.hpp) once per argument set, as levels are reached;
+// (table/ladder_1a.hpp) once per argument set, as levels are reached;
 // the loops walk the rows by a pointer to the current level's row.
 //
 // Draws: while the module global `random` is the standard module with
@@ -35,11 +35,12 @@
 //
 // Sessions that end in cents run back to back in one loop, as many as the
 // caller asks for, until interpreter code may have run.
+#include "strategy/estimates/draws_setting.hpp"
 #include "strategy/estimates/interpreter_runs.hpp"
 #include "strategy/estimates/round2.hpp"
 #include "strategy/estimates/session.hpp"
-#include "strategy/variants/ladder_1a.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/table/ladder_1a.hpp"
+#include "strategy/table/number_sets.hpp"
 
 #include <algorithm>
 #include <array>
@@ -510,9 +511,13 @@ bool Sessions::native_draws() {
     if (borrowed_left_ <= 0) return draws_.acquire();
     if (borrowed_runs_ != interpreter_runs() || !borrowing_) {
         PyObject* generator = standard_generator(module_);
-        borrowing_ = generator != nullptr;
+        borrowing_ = false;
+        if (generator) {
+            refill_setting();  // a faulty ORV_DRAWS is refused by the native draws, the borrowed ones too
+            borrowed_.bind(generator);
+            borrowing_ = true;
+        }
         borrowed_runs_ = interpreter_runs();
-        if (generator) borrowed_.bind(generator);
     }
     return borrowing_;
 }

@@ -10,7 +10,7 @@
 // look-up (interpreter_runs.hpp): until then nothing can have rebound it,
 // and the passes run in batches that add their count to the tally at once.
 #include "common/args.hpp"
-#include "strategy/api.hpp"
+#include "strategy/core/api.hpp"
 #include "strategy/estimates/interpreter_runs.hpp"
 #include "strategy/estimates/session.hpp"
 

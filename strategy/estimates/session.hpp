@@ -1,7 +1,7 @@
 // One simulated session of the 1A "Agressive" ladder on random results.
 //
 // The generic session computes with the interpreter's objects and its number
-// semantics (strategy/pyops.hpp) and draws through the module global
+// semantics (strategy/core/pyops.hpp) and draws through the module global
 // `random`.  The native session (native_session.cpp) computes in doubles and
 // draws from the standard generator's state wherever that gives exactly the
 // same results, and hands a session over to the generic one, state and all,
@@ -10,7 +10,7 @@
 
 #include "strategy/estimates/borrowed_draws.hpp"
 #include "strategy/estimates/standard_draws.hpp"
-#include "strategy/pyops.hpp"
+#include "strategy/core/pyops.hpp"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // one simulated session, "yes" when it reaches the goal, "no" when the
 // stop-loss ends it.
 #include "common/args.hpp"
-#include "strategy/api.hpp"
+#include "strategy/core/api.hpp"
 #include "strategy/estimates/session.hpp"
 
 namespace orv::strategy {

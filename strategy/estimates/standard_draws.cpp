@@ -1,5 +1,6 @@
 #include "strategy/estimates/standard_draws.hpp"
 
+#include "strategy/estimates/draws_setting.hpp"
 #include "strategy/estimates/interpreter_runs.hpp"
 
 #include <cstring>
@@ -199,6 +200,7 @@ bool NativeDraws::take() {
     interpreter_may_run();
     PyObject* generator = standard_generator(module_);
     if (!generator) return false;
+    engine_.use(refill_setting());
     generator_ = py::reinterpret_borrow<py::object>(generator);
     read_state(generator, engine_);
     held_ = true;

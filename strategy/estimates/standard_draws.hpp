@@ -12,7 +12,7 @@
 #pragma once
 
 #include "strategy/estimates/mt19937.hpp"
-#include "strategy/module.hpp"
+#include "strategy/core/module.hpp"
 
 namespace orv::strategy::estimates {
 

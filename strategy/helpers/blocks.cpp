@@ -1,8 +1,8 @@
 // Stake rounding up to whole blocks of k base units:
 // round(ceil(value / (k * base_unit)) * (k * base_unit), 2).
 #include "common/args.hpp"
-#include "strategy/api.hpp"
-#include "strategy/pyops.hpp"
+#include "strategy/core/api.hpp"
+#include "strategy/core/pyops.hpp"
 
 namespace orv::strategy {
 namespace {

@@ -1,8 +1,8 @@
 // The nine public rounding helpers: an amount rounded down or up to a
 // multiple of a fixed step, computed operation by operation with the
 // interpreter's numbers (the double remainders decide the results).
-#include "strategy/api.hpp"
-#include "strategy/pyops.hpp"
+#include "strategy/core/api.hpp"
+#include "strategy/core/pyops.hpp"
 
 namespace orv::strategy {
 namespace {

@@ -1,7 +1,7 @@
 // The host's settings file: reading it (None while it is empty) and picking
 // the pause, minutes, mode and variant out of the decoded form data.
-#include "strategy/api.hpp"
-#include "strategy/pyops.hpp"
+#include "strategy/core/api.hpp"
+#include "strategy/core/pyops.hpp"
 
 namespace orv::strategy {
 namespace {

@@ -3,8 +3,8 @@
 // items() asked afresh, each pair unpacked as it comes.
 #pragma once
 
-#include "strategy/session/host.hpp"
-#include "strategy/session/values.hpp"
+#include "strategy/host/host.hpp"
+#include "strategy/core/values.hpp"
 
 namespace orv::strategy::chip_plan {
 

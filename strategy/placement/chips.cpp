@@ -2,8 +2,8 @@
 // amount on each main or middle corner.
 #include "strategy/placement/chip_plan.hpp"
 #include "strategy/placement/placement.hpp"
-#include "strategy/pyops.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/table/number_sets.hpp"
 
 namespace orv::strategy {
 

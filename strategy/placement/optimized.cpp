@@ -3,8 +3,8 @@
 // share made up by the host's chips and laid on every corner.
 #include "strategy/placement/chip_plan.hpp"
 #include "strategy/placement/placement.hpp"
-#include "strategy/pyops.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/table/number_sets.hpp"
 
 namespace orv::strategy {
 namespace {

@@ -4,7 +4,7 @@
 // written once; its forms are data (the tables below), chosen by the arm.
 #pragma once
 
-#include "strategy/session/state.hpp"
+#include "strategy/state/state.hpp"
 
 namespace orv::strategy {
 

@@ -1,7 +1,7 @@
 // The host's repeat of the previous spin's whole stake, and its double.
 #include "strategy/placement/placement.hpp"
-#include "strategy/session/host.hpp"
-#include "strategy/session/values.hpp"
+#include "strategy/host/host.hpp"
+#include "strategy/core/values.hpp"
 
 namespace orv::strategy {
 

@@ -1,6 +1,6 @@
 // The stop test before every placement and the deduction after it.
 #include "strategy/placement/placement.hpp"
-#include "strategy/pyops.hpp"
+#include "strategy/core/pyops.hpp"
 
 namespace orv::strategy {
 

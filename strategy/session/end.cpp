@@ -1,9 +1,9 @@
 // The end of every session, however its loop ended.
-#include "strategy/pyops.hpp"
-#include "strategy/session/cycle.hpp"
-#include "strategy/session/host.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/cycle/cycle.hpp"
+#include "strategy/host/host.hpp"
 #include "strategy/session/session.hpp"
-#include "strategy/session/values.hpp"
+#include "strategy/core/values.hpp"
 
 namespace orv::strategy {
 namespace {

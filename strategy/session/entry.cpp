@@ -2,8 +2,9 @@
 // loop its variant and mode choose to the session end.  Nothing is caught: an
 // exception ends the call at once and the session end does not run.
 #include "common/args.hpp"
-#include "strategy/api.hpp"
-#include "strategy/session/cycle.hpp"
+#include "strategy/core/api.hpp"
+#include "strategy/cycle/cycle.hpp"
+#include "strategy/session/dispatch.hpp"
 #include "strategy/session/session.hpp"
 
 namespace orv::strategy {

@@ -1,7 +1,7 @@
 // The stages of one live session around its play loop.
 #pragma once
 
-#include "strategy/session/state.hpp"
+#include "strategy/state/state.hpp"
 
 namespace orv::strategy {
 

@@ -1,9 +1,9 @@
 // Start-up of a live session: settings, screen, money values, table maxima,
 // ladder state, the light-table wait and the live window.
-#include "strategy/pyops.hpp"
-#include "strategy/session/host.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/host/host.hpp"
 #include "strategy/session/session.hpp"
-#include "strategy/session/values.hpp"
+#include "strategy/core/values.hpp"
 
 namespace orv::strategy {
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "strategy/placement/placement.hpp"
-#include "strategy/pyops.hpp"
+#include "strategy/core/pyops.hpp"
 
 namespace orv::strategy::arms {
 

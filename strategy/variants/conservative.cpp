@@ -1,8 +1,8 @@
 #include "strategy/variants/conservative.hpp"
 
 #include "strategy/placement/placement.hpp"
-#include "strategy/pyops.hpp"
-#include "strategy/session/host.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/host/host.hpp"
 
 namespace orv::strategy {
 

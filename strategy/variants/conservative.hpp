@@ -3,7 +3,7 @@
 // stakes of level 3.
 #pragma once
 
-#include "strategy/variants/loops.hpp"
+#include "strategy/cycle/loop.hpp"
 
 namespace orv::strategy {
 

@@ -4,11 +4,11 @@
 // whole blocks of five units); every win returns to level 1.  The F.T.W. loop
 // chooses its set from the latest results and moves it after a loss by the
 // column of the result.
-#include "strategy/session/host.hpp"
+#include "strategy/host/host.hpp"
 #include "strategy/variants/arms.hpp"
-#include "strategy/variants/loops.hpp"
+#include "strategy/variants/variant_loops.hpp"
 #include "strategy/variants/number_set_choice.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/table/number_sets.hpp"
 #include "strategy/variants/settlement.hpp"
 
 namespace orv::strategy {

@@ -7,9 +7,9 @@
 // and the re-based stakes from level 4.
 #include "strategy/variants/arms.hpp"
 #include "strategy/variants/conservative.hpp"
-#include "strategy/variants/loops.hpp"
+#include "strategy/variants/variant_loops.hpp"
 #include "strategy/variants/number_set_choice.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/table/number_sets.hpp"
 #include "strategy/variants/settlement.hpp"
 
 namespace orv::strategy {

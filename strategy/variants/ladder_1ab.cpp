@@ -4,8 +4,8 @@
 // level 3, re-based stakes from level 4).
 #include "strategy/variants/arms.hpp"
 #include "strategy/variants/conservative.hpp"
-#include "strategy/variants/ladder_1a.hpp"
-#include "strategy/variants/loops.hpp"
+#include "strategy/table/ladder_1a.hpp"
+#include "strategy/variants/variant_loops.hpp"
 #include "strategy/variants/settlement.hpp"
 
 namespace orv::strategy {

@@ -1,8 +1,8 @@
 #include "strategy/variants/number_set_choice.hpp"
 
-#include "strategy/pyops.hpp"
-#include "strategy/session/host.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/host/host.hpp"
+#include "strategy/table/number_sets.hpp"
 
 namespace orv::strategy {
 namespace {

@@ -3,7 +3,7 @@
 // current set leaves uncovered.
 #pragma once
 
-#include "strategy/session/state.hpp"
+#include "strategy/state/state.hpp"
 
 namespace orv::strategy {
 

@@ -1,8 +1,8 @@
 #include "strategy/variants/settlement.hpp"
 
-#include "strategy/pyops.hpp"
-#include "strategy/variants/ladder_1a.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/table/ladder_1a.hpp"
+#include "strategy/table/number_sets.hpp"
 
 namespace orv::strategy {
 

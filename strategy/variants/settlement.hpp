@@ -2,7 +2,8 @@
 // to the balance, and the end of the cycle once the balance is restored.
 #pragma once
 
-#include "strategy/session/state.hpp"
+#include "strategy/state/state.hpp"
+#include "strategy/table/number_sets.hpp"
 
 namespace orv::strategy {
 
@@ -10,6 +11,9 @@ namespace orv::strategy {
 inline constexpr double inner_number_payout = 1.8620689655172413;
 inline constexpr double edge_number_payout = 1.5517241379310345;
 inline constexpr double five_corner_payout = 1.8;
+
+// The edge test on the spin's result and the session's covered list.
+inline bool is_inner_number(const Session& s) { return is_inner_number(s.result, s.winning_numbers); }
 
 // balance += round(x, 2); balance = round(balance, 2).
 void credit(Session& s, py::handle x);

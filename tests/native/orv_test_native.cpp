@@ -1,7 +1,8 @@
 // Test-only helper module: the estimates' exact round(x, 2) and their
 // Mersenne Twister engine, reachable from Python so the suite can check them
 // against the interpreter's round and random module, and a draw-only loop
-// for the benchmark.  Built into <build>/test_modules, never with the modules.
+// for the benchmark.  The engine functions take avx2=True to do the block
+// work with AVX2 (RuntimeError where the processor cannot).  Built into <build>/test_modules, never with the modules.
 #include "strategy/estimates/mt19937.hpp"
 #include "strategy/estimates/round2.hpp"
 
@@ -19,13 +20,16 @@ using orv::strategy::estimates::Mt19937;
 
 namespace {
 
-Mt19937 from_state(const py::tuple& state) {
+Mt19937 from_state(const py::tuple& state, bool avx2 = false) {
+    if (avx2 && !orv::strategy::estimates::avx2::supported())
+        throw std::runtime_error("this processor cannot run AVX2 instructions");
     if (state.size() != Mt19937::kWords + 1) throw std::invalid_argument("state: 625 ints expected");
     std::uint32_t words[Mt19937::kWords];
     for (int i = 0; i < Mt19937::kWords; ++i) words[i] = state[i].cast<std::uint32_t>();
     const int index = state[Mt19937::kWords].cast<int>();
     if (index < 0 || index > Mt19937::kWords) throw std::invalid_argument("state: bad index");
     Mt19937 engine;
+    engine.use(avx2 ? Mt19937::Refill::avx2 : Mt19937::Refill::scalar);
     engine.set_state(words, index);
     return engine;
 }
@@ -55,16 +59,16 @@ py::bytes round2_all(py::buffer values) {
 }
 
 // `count` draws of choice(range(37)) from `state`: (draws, state after).
-py::tuple draws(const py::tuple& state, long count) {
-    Mt19937 engine = from_state(state);
+py::tuple draws(const py::tuple& state, long count, bool avx2) {
+    Mt19937 engine = from_state(state, avx2);
     py::list results;
     for (long i = 0; i < count; ++i) results.append(engine.below37());
     return py::make_tuple(results, to_state(engine));
 }
 
 // `count` 32-bit outputs of the engine from `state`: (outputs, state after).
-py::tuple words(const py::tuple& state, long count) {
-    Mt19937 engine = from_state(state);
+py::tuple words(const py::tuple& state, long count, bool avx2) {
+    Mt19937 engine = from_state(state, avx2);
     py::list results;
     for (long i = 0; i < count; ++i) results.append(engine.next32());
     return py::make_tuple(results, to_state(engine));
@@ -112,8 +116,8 @@ long long draws_between(const py::tuple& from, const py::tuple& to, long long li
 // The benchmark's draw-only loop: `count` draws, nothing else.  Returns the
 // sum of the draws (so the loop is not optimised away), the state after and
 // the loop's own time in nanoseconds.
-py::tuple draw_only(const py::tuple& state, long long count) {
-    Mt19937 engine = from_state(state);
+py::tuple draw_only(const py::tuple& state, long long count, bool avx2) {
+    Mt19937 engine = from_state(state, avx2);
     const auto start = std::chrono::steady_clock::now();
     long long sum = 0;
     for (long long i = 0; i < count; ++i) sum += engine.below37();
@@ -127,9 +131,10 @@ py::tuple draw_only(const py::tuple& state, long long count) {
 PYBIND11_MODULE(orv_test_native, m) {
     m.def("round2", &orv::strategy::estimates::round2);
     m.def("round2_all", &round2_all);
-    m.def("draws", &draws);
-    m.def("words", &words);
+    m.def("avx2_supported", &orv::strategy::estimates::avx2::supported);
+    m.def("draws", &draws, py::arg("state"), py::arg("count"), py::arg("avx2") = false);
+    m.def("words", &words, py::arg("state"), py::arg("count"), py::arg("avx2") = false);
     m.def("std_words", &std_words);
     m.def("draws_between", &draws_between);
-    m.def("draw_only", &draw_only);
+    m.def("draw_only", &draw_only, py::arg("state"), py::arg("count"), py::arg("avx2") = false);
 }

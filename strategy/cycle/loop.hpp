@@ -1,6 +1,6 @@
 // The six play loops as descriptions of one per-spin cycle.
 //
-// Every loop runs the same pass (strategy/session/cycle.cpp, play_loop):
+// Every loop runs the same pass (strategy/cycle/cycle.cpp, play_loop):
 //    1  loop test                      balance < initial_balance + goal
 //    2  number_set_scan                only with ScanPlace::BeforeOpening
 //    3  opening test                   can_I_bet; false: on at step 11
@@ -25,11 +25,12 @@
 //
 // A loop is one `Loop` value filled with its hooks; it adds nothing to the
 // cycle.  To add a loop: write its arm and blocks in a file of its own under
-// strategy/variants/, define its `const Loop` there, and point its row of the
-// dispatch (strategy/variants/loops.cpp) at it.
+// strategy/variants/, declare its `const Loop` in
+// strategy/variants/variant_loops.hpp, define it in its file, and point its
+// row of the dispatch (strategy/session/dispatch.hpp) at it.
 #pragma once
 
-#include "strategy/session/state.hpp"
+#include "strategy/state/state.hpp"
 
 namespace orv::strategy {
 
@@ -66,23 +67,5 @@ struct Loop {
     void (*conservative_check)(Session&, Settled);  // step 14; null outside the Conservative loops
     void (*set_switch)(Session&);            // step 15; null outside the F.T.W. loops
 };
-
-// "Orv Tandrel Pim 1A" / "1B" (strategy/variants/ladder_1ab.cpp).
-extern const Loop agressive_1ab;     // mode "Agressive"
-extern const Loop conservative_1ab;  // mode "Conservative"
-
-// "Orv Tandrel Pim F.T.W." (strategy/variants/ftw.cpp).
-extern const Loop ftw_agressive;     // mode "Agressive"
-extern const Loop ftw_conservative;  // mode "Conservative"
-
-// "Orv Dacro Tandrel Pim" (strategy/variants/dacro.cpp); the mode is not read.
-extern const Loop dacro_1ab;  // "Orv Dacro Tandrel Pim 1A" / "1B"
-extern const Loop dacro_ftw;  // "Orv Dacro Tandrel Pim F.T.W."
-
-// The dispatch on number[3] (the variant) and then number[2] (the mode):
-// binds winning_numbers for the fixed-set variants, prints the conservative
-// line once for the Conservative loops, and gives the loop to play, or null
-// when the session goes straight to its end.
-const Loop* dispatch(Session& s);
 
 }  // namespace orv::strategy

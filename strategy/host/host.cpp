@@ -1,7 +1,7 @@
-#include "strategy/session/host.hpp"
+#include "strategy/host/host.hpp"
 
-#include "strategy/pyops.hpp"
-#include "strategy/session/values.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/core/values.hpp"
 
 #include <initializer_list>
 #include <vector>

@@ -1,10 +1,10 @@
 // The pause after a set number of losses: the table's smallest chip selected,
 // a countdown on the live graph with the black-and-undo keep-alive on light
 // tables, then a fresh betting window and the focus clicks.
-#include "strategy/pyops.hpp"
-#include "strategy/session/cycle.hpp"
-#include "strategy/session/host.hpp"
-#include "strategy/session/values.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/cycle/cycle.hpp"
+#include "strategy/host/host.hpp"
+#include "strategy/core/values.hpp"
 
 namespace orv::strategy {
 namespace {

@@ -5,7 +5,7 @@ Quick start
 -----------
 ::
 
-    from recording import RecordingHost, ScriptExhausted, make_host  # make_host: pytest fixture
+    from recording_host import RecordingHost, ScriptExhausted
 
     def test_first_spin(strategy, monkeypatch):
         host = RecordingHost(results=[5])          # one spin, won on 5
@@ -123,7 +123,7 @@ Assertion helpers
 
 pytest fixture
 --------------
-`make_host` (import it into a test module): a factory that builds a
+`make_host` (every test has it: tests/conftest.py registers this module): a factory that builds a
 `RecordingHost(**options)`, installs it into `Orv_Tandrel_Pim` and captures
 prints for the rest of the test: `host = make_host(results=[5, 0])`.
 """
@@ -135,6 +135,8 @@ import operator
 import sys
 import types
 from collections import namedtuple
+
+import pytest
 
 import Live_Graph as _live_graph_standin
 import Rovanta as _rovanta_standin
@@ -524,24 +526,17 @@ class RecordingHost:
         return positions[len(expected) - 1] + 1 if expected else start
 
 
-try:
-    import pytest
-except ImportError:  # the play script does not need it
-    pytest = None
+@pytest.fixture
+def make_host(monkeypatch):
+    """Factory of recording hosts installed into `Orv_Tandrel_Pim`, with
+    prints captured until the test ends: `host = make_host(results=[5])`."""
+    import Orv_Tandrel_Pim
 
-if pytest is not None:
+    with contextlib.ExitStack() as stack:
+        def make(**options):
+            host = RecordingHost(**options)
+            host.install(Orv_Tandrel_Pim, monkeypatch)
+            stack.enter_context(host.capture_prints())
+            return host
 
-    @pytest.fixture
-    def make_host(monkeypatch):
-        """Factory of recording hosts installed into `Orv_Tandrel_Pim`, with
-        prints captured until the test ends: `host = make_host(results=[5])`."""
-        import Orv_Tandrel_Pim
-
-        with contextlib.ExitStack() as stack:
-            def make(**options):
-                host = RecordingHost(**options)
-                host.install(Orv_Tandrel_Pim, monkeypatch)
-                stack.enter_context(host.capture_prints())
-                return host
-
-            yield make
+        yield make

@@ -2,7 +2,7 @@
 // list, and the edge test: shared by every loop and every placement.
 #pragma once
 
-#include "strategy/session/state.hpp"
+#include "strategy/core/module.hpp"
 
 #include <array>
 
@@ -27,6 +27,5 @@ py::object number_list(const std::array<int, 20>& set);
 // positions 0, 1, -2 and -1 of the covered list (tested in this order).
 // Otherwise it is an edge number.
 bool is_inner_number(py::handle result, py::handle winning_numbers);
-inline bool is_inner_number(const Session& s) { return is_inner_number(s.result, s.winning_numbers); }
 
 }  // namespace orv::strategy

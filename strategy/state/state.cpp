@@ -1,7 +1,7 @@
-#include "strategy/session/state.hpp"
+#include "strategy/state/state.hpp"
 
-#include "strategy/pyops.hpp"
-#include "strategy/session/values.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/core/values.hpp"
 
 namespace orv::strategy {
 

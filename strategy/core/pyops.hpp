@@ -5,7 +5,7 @@
 // the interpreter's own exception.
 #pragma once
 
-#include "strategy/module.hpp"
+#include "strategy/core/module.hpp"
 
 namespace orv::strategy::pyops {
 

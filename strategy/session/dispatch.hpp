@@ -1,10 +1,13 @@
 // The dispatch of a session to its play loop: first on the variant name
-// number[3], then, for the variants that have modes, on number[2].
-#include "strategy/variants/loops.hpp"
+// number[3], then, for the variants that have modes, on number[2].  Only the
+// entry point includes it.
+#pragma once
 
-#include "strategy/pyops.hpp"
-#include "strategy/session/values.hpp"
-#include "strategy/variants/number_sets.hpp"
+#include "strategy/variants/variant_loops.hpp"
+
+#include "strategy/core/pyops.hpp"
+#include "strategy/core/values.hpp"
+#include "strategy/table/number_sets.hpp"
 
 namespace orv::strategy {
 namespace {
@@ -36,7 +39,11 @@ int matching_name(const Session& s, const VariantRow& row) {
 
 }  // namespace
 
-const Loop* dispatch(Session& s) {
+// The dispatch on number[3] (the variant) and then number[2] (the mode):
+// binds winning_numbers for the fixed-set variants, prints the conservative
+// line once for the Conservative loops, and gives the loop to play, or null
+// when the session goes straight to its end.
+inline const Loop* dispatch(Session& s) {
     for (const VariantRow& row : kVariants) {
         int name = matching_name(s, row);
         if (name < 0) continue;

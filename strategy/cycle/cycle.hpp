@@ -1,7 +1,7 @@
 // The per-spin cycle shared by every play loop, and its blocks.
 #pragma once
 
-#include "strategy/variants/loops.hpp"
+#include "strategy/cycle/loop.hpp"
 
 namespace orv::strategy {
 
@@ -27,7 +27,7 @@ bool spin_result(Session& s);
 // The level step after an uncovered result.
 void loss_step(Session& s, LossForm form);
 
-// The pause after a set number of losses (strategy/session/pause.cpp).
+// The pause after a set number of losses (strategy/cycle/pause.cpp).
 void pause_break(Session& s);
 
 }  // namespace orv::strategy

@@ -6,7 +6,7 @@
 // session fixes are plain C++ values.
 #pragma once
 
-#include "strategy/module.hpp"
+#include "strategy/core/module.hpp"
 
 namespace orv::strategy {
 

@@ -6,7 +6,7 @@
 // layout every call site of that operation shares, and catches nothing.
 #pragma once
 
-#include "strategy/session/state.hpp"
+#include "strategy/state/state.hpp"
 
 namespace orv::strategy::host {
 

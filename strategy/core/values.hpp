@@ -3,7 +3,7 @@
 // with the kept range, string constants compared by ==.
 #pragma once
 
-#include "strategy/pyops.hpp"
+#include "strategy/core/pyops.hpp"
 
 namespace orv::strategy::values {
 

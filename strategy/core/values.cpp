@@ -1,4 +1,4 @@
-#include "strategy/session/values.hpp"
+#include "strategy/core/values.hpp"
 
 namespace orv::strategy::values {
 

@@ -1,9 +1,9 @@
 // One pass of a play loop per spin of the live table, written once for every
-// loop; a loop brings only its hooks (strategy/variants/loops.hpp).
-#include "strategy/session/cycle.hpp"
+// loop; a loop brings only its hooks (strategy/cycle/loop.hpp).
+#include "strategy/cycle/cycle.hpp"
 
-#include "strategy/pyops.hpp"
-#include "strategy/session/host.hpp"
+#include "strategy/core/pyops.hpp"
+#include "strategy/host/host.hpp"
 
 namespace orv::strategy {
 

@@ -1,4 +1,4 @@
-#include "strategy/pyops.hpp"
+#include "strategy/core/pyops.hpp"
 
 namespace orv::strategy::pyops {
 
