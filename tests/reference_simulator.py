@@ -61,3 +61,16 @@ def percentage(base_unit, initial_balance, goal, max_loss):
     for _ in range(10000):
         result += simulator(base_unit, initial_balance, goal, max_loss) == "yes"
     return round(result * 100 / 10000, 2)
+
+
+def optimal_base_unit(base_units, initial_balance, goal, max_loss):
+    """The base-unit search over the chips `base_units`, as the module makes
+    it (a chip of 0 or less is not admissible)."""
+    percentages = []
+    for base_unit in base_units:
+        if base_unit <= goal and base_unit <= initial_balance and base_unit <= max_loss and base_unit > 0:
+            percentages.append(percentage(base_unit, initial_balance, goal, max_loss))
+        else:
+            percentages.append(0.0)
+    max_percentage = max(percentages)
+    return base_units[percentages.index(max_percentage)], max_percentage

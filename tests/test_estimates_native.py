@@ -391,6 +391,25 @@ def test_sessions_handed_over_midway(strategy, monkeypatch, forced_draws, road, 
     assert draws_made() == len(results)
 
 
+# Single simulator calls that run long: the first spins draw through the
+# generator's getrandbits, then its state is taken and drawn from here, and
+# handed back and taken again at each check for signals (every 2^18 spins).
+LONG_CALLS = {
+    "the state taken mid-session": ((0.0002, 100.0, 30.0, 50.0), 2048),
+    "and handed back at a check for signals": ((0.0002, 100.0, 3500.0, 50.0), 2**18),
+}
+
+
+@pytest.mark.parametrize("args, beyond", LONG_CALLS.values(), ids=LONG_CALLS.keys())
+def test_a_long_simulator_call(strategy, monkeypatch, helper, forced_draws, args, beyond):
+    random.seed(repr(args))
+    before = random.getstate()
+    native_road = outcomes(strategy, monkeypatch, args, 1, "native")
+    assert helper.draws_between(before[1], native_road[1][1], 10**7) > beyond
+    random.setstate(before)
+    assert native_road == outcomes(strategy, monkeypatch, args, 1, "generic")
+
+
 # --- the ORV_DRAWS setting ------------------------------------------------------
 
 SETTINGS = {
