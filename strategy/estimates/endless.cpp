@@ -4,6 +4,7 @@
 #include "strategy/estimates/session.hpp"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace orv::strategy::estimates {
 namespace {

@@ -6,7 +6,6 @@
 #include "strategy/table/ladder_1a.hpp"
 #include "strategy/table/number_sets.hpp"
 
-#include <cmath>
 #include <limits>
 
 namespace orv::strategy::estimates {
@@ -62,7 +61,8 @@ double as_double(handle value) {
     if (d == -1.0 && PyErr_Occurred()) {
         if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
         PyErr_Clear();
-        return std::copysign(std::numeric_limits<double>::max(), static_cast<double>(_PyLong_Sign(value.ptr())));
+        const double largest = std::numeric_limits<double>::max();
+        return lt(value, integer(0)) ? -largest : largest;
     }
     return d;
 }

@@ -109,6 +109,13 @@ PyObject* standard_generator(PyObject* module) {
         !is_own_method(item(base->tp_dict, kGetstate), base, "getstate") ||
         !is_own_method(item(base->tp_dict, kSetstate), base, "setstate"))
         return nullptr;
+    // The instance's dict is made on its first request, an allocation where a
+    // collection (and a finalizer) may run: once per instance.
+    static PyObject* dict_requested_of = nullptr;
+    if (generator != dict_requested_of) {
+        interpreter_may_run();
+        dict_requested_of = generator;
+    }
     py::object instance_dict = steal_or_throw(PyObject_GenericGetDict(generator, nullptr));
     if (item(instance_dict.ptr(), kRandbelow) || item(instance_dict.ptr(), kGetrandbits)) return nullptr;
 
