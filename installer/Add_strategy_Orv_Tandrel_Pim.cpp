@@ -3,6 +3,7 @@
 // strategy into the host's front end (the import run).
 #include "common/module.hpp"
 #include "installer/edits.hpp"
+#include "installer/folder_lock.hpp"
 #include "installer/snippets.hpp"
 
 namespace orv::installer {
@@ -64,9 +65,10 @@ py::object front_end_file(const Namespace& globals, const char* name) {
 
 // A host whose files an earlier import already edited (an unfrozen host that
 // imports the module at every start) has the snippet right where it would go
-// again: the run leaves such a file alone rather than give the page a second
-// copy.  A file the check cannot read is left to the insertion function,
-// which reports it.
+// again, also where the anchor line is the file's last line or fewer lines
+// follow it than the insertion copies: the run leaves such a file alone
+// rather than give the page a second copy.  A file the check cannot read is
+// left to the insertion function, which reports it.
 bool already_inserted(PyObject* module, const Insertion& step, const py::object& file_path,
                       const py::object& snippet) {
     try {
@@ -92,6 +94,9 @@ void import_run(PyObject* module, PyObject* dict) {
     bind(dict, names::base_path, front_end_folder(globals));
     bind(dict, names::file_path_html, front_end_file(globals, "index.html"));
     bind(dict, names::file_path_js, front_end_file(globals, "scripts.js"));
+    // Another process importing the module at the same moment waits here, so
+    // that its checks see this run's insertions.
+    FolderLock lock(globals.get(names::base_path));
     for (const Insertion& step : kInsertions) insert(module, globals, step);
 }
 

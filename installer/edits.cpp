@@ -4,7 +4,6 @@
 #include "common/module.hpp"
 #include "installer/text_file.hpp"
 
-#include <algorithm>
 
 namespace orv::installer {
 
@@ -16,6 +15,7 @@ const InsertionFunction add_code_after_three_lines{"add_code_after_three_lines",
 namespace {
 
 const Name open_name{"open"};
+const Name print_name{"print"};
 
 constexpr const char* kInsertionParams[] = {"file_path", "code_to_add", "target_line"};
 constexpr const char* kDeletionParams[] = {"file_path", "start_markers"};
@@ -71,10 +71,14 @@ py::list with_snippet(const py::list& lines, Placement placement, py::handle cod
     return new_lines;
 }
 
-py::object missing_anchor_line(py::handle target_line) {
-    py::object shown = steal_or_throw(PyObject_Format(target_line.ptr(), py::str("").ptr()));
-    return steal_or_throw(PyUnicode_FromFormat("Target line '%U' not found in file. Code not added.",
-                                               shown.ptr()));
+// `print(f"...{value}...")` in a function of the module: `print` is looked
+// up first (module globals, then builtins), then the line is built with
+// `format(value, "")` in place of `{value}`, then printed.
+void print_formatted(PyObject* module, const char* before, py::handle value, const char* after) {
+    py::object print = Namespace(module).get(print_name);
+    py::object shown = steal_or_throw(PyObject_Format(value.ptr(), py::str("").ptr()));
+    py::object line = steal_or_throw(PyUnicode_FromFormat("%s%U%s", before, shown.ptr(), after));
+    steal_or_throw(PyObject_CallOneArg(print.ptr(), line.ptr()));
 }
 
 void insert_snippet(PyObject* module, Placement placement, py::handle file_path,
@@ -84,7 +88,7 @@ void insert_snippet(PyObject* module, Placement placement, py::handle file_path,
     bool found = false;
     py::list new_lines = with_snippet(lines, placement, code_to_add, target_line, found);
     if (!found) {
-        print_object(missing_anchor_line(target_line));
+        print_formatted(module, "Target line '", target_line, "' not found in file. Code not added.");
         return;
     }
     rewrite_lines(globals.get(open_name), file_path, new_lines);
@@ -105,24 +109,29 @@ PyObject* take_raised_exception() {
 #endif
 }
 
+// Puts `error` (a new reference, stolen) back on the error indicator.
+void restore_raised_exception(PyObject* error) {
+#if PY_VERSION_HEX >= 0x030C0000
+    PyErr_SetRaisedException(error);
+#else
+    PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(error));
+    Py_INCREF(type);
+    PyErr_Restore(type, error, PyException_GetTraceback(error));
+#endif
+}
+
 // The pending exception of an edit: one derived from Exception becomes the
 // printed error line and the call returns None; any other goes on to the
 // caller, and so does an exception raised while the line is printed (as in
 // an except block, it carries the first one as its context).
-PyObject* report_error() {
+PyObject* report_error(PyObject* module) {
     if (!PyErr_ExceptionMatches(PyExc_Exception)) return nullptr;
-    PyObject* error = take_raised_exception();
-    PyObject* outer = PyErr_GetHandledException();
-    PyErr_SetHandledException(error);
-    PyObject* result = guarded([error] {
-        py::object text = steal_or_throw(PyObject_Str(error));
-        print_object(steal_or_throw(PyUnicode_FromFormat("An error occurred: %U", text.ptr())));
+    py::object error = py::reinterpret_steal<py::object>(take_raised_exception());
+    HandledException handling(error);
+    return guarded([module, &error] {
+        print_formatted(module, "An error occurred: ", error, "");
         return py::none();
     });
-    PyErr_SetHandledException(outer);
-    Py_XDECREF(outer);
-    Py_DECREF(error);
-    return result;
 }
 
 PyObject* call_insertion(PyObject* module, const InsertionFunction& function, PyObject* const* args,
@@ -135,7 +144,7 @@ PyObject* call_insertion(PyObject* module, const InsertionFunction& function, Py
         insert_snippet(module, function.placement, bound[0], bound[1], bound[2]);
         return py::none();
     });
-    return result ? result : report_error();
+    return result ? result : report_error(module);
 }
 
 template <const InsertionFunction& Function>
@@ -173,16 +182,38 @@ const DeletionFunction delete_blocks_from_js_file{
     "    :param start_markers: List of start markers that signify the beginning of a block to remove.\n"
     "    "};
 
+// A StopIteration raised inside a generator's body, as the generator hands
+// it on: RuntimeError "generator raised StopIteration", caused by it.
+[[noreturn]] void raise_from_generator(py::error_already_set& e) {
+    e.restore();
+    PyObject* stop = take_raised_exception();
+    PyErr_SetString(PyExc_RuntimeError, "generator raised StopIteration");
+    PyObject* error = take_raised_exception();
+    Py_INCREF(stop);
+    PyException_SetCause(error, stop);  // also suppresses the context
+    PyException_SetContext(error, stop);
+    restore_raised_exception(error);
+    throw py::error_already_set();
+}
+
 // Whether any marker occurs in `line`: a fresh iteration over the markers,
-// which stops at the first one found.
+// which stops at the first one found.  The test is a generator over the
+// markers: a StopIteration from starting the iteration or from a containment
+// test leaves it as RuntimeError, while one from fetching the next marker is
+// the iteration's end.
 bool holds_marker(py::handle line, py::handle start_markers) {
-    py::object markers = steal_or_throw(PyObject_GetIter(start_markers.ptr()));
-    while (PyObject* next = PyIter_Next(markers.ptr())) {
-        py::object marker = py::reinterpret_steal<py::object>(next);
-        if (holds(line, marker)) return true;
+    try {
+        py::object markers = steal_or_throw(PyObject_GetIter(start_markers.ptr()));
+        while (PyObject* next = PyIter_Next(markers.ptr())) {
+            py::object marker = py::reinterpret_steal<py::object>(next);
+            if (holds(line, marker)) return true;
+        }
+        if (PyErr_Occurred()) throw py::error_already_set();
+        return false;
+    } catch (py::error_already_set& e) {
+        if (e.matches(PyExc_StopIteration)) raise_from_generator(e);
+        throw;
     }
-    if (PyErr_Occurred()) throw py::error_already_set();
-    return false;
 }
 
 Py_ssize_t occurrences(py::handle line, const py::str& token) {
@@ -248,6 +279,34 @@ PyMethodDef edit_functions[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+namespace {
+
+py::object joined(const py::list& lines, Py_ssize_t from, Py_ssize_t to) {
+    return py::str("").attr("join")(lines[py::slice(from, to, 1)]);
+}
+
+// Whether `after`, the text that follows the anchor line, is what a twin
+// leaves there: the lines it copies (`copies` of them, or fewer where the
+// file had fewer), the snippet, then those lines again and the rest of the
+// file.  Where the copied lines reached the end of the file, the rest is
+// empty and the text is exactly copies, snippet, copies.
+bool copies_around(const py::list& lines, Py_ssize_t first, Py_ssize_t copies,
+                   const py::object& after, py::handle code_to_add) {
+    const auto count = static_cast<Py_ssize_t>(lines.size());
+    if (count - first >= copies) {
+        py::object copied = joined(lines, first, first + copies);
+        if (truth(after.attr("startswith")(copied + code_to_add + copied))) return true;
+    }
+    const Py_ssize_t doubled = py::len(after) - py::len(code_to_add);
+    if (doubled < 0 || doubled % 2 != 0) return false;
+    py::object copied = after[py::slice(0, doubled / 2, 1)];
+    Py_ssize_t copied_lines = copied.attr("count")("\n").cast<Py_ssize_t>();
+    if (doubled > 0 && !truth(copied.attr("endswith")("\n"))) ++copied_lines;
+    return copied_lines <= copies && after.equal(copied + code_to_add + copied);
+}
+
+}  // namespace
+
 bool snippet_in_place(PyObject* module, const InsertionFunction& how, py::handle file_path,
                       py::handle code_to_add, py::handle target_line) {
     py::list lines = read_lines(Namespace(module).get(open_name), file_path);
@@ -255,16 +314,18 @@ bool snippet_in_place(PyObject* module, const InsertionFunction& how, py::handle
     for (Py_ssize_t i = 0; i < count; ++i) {
         py::object line = lines[i];
         if (!holds(line, target_line)) continue;
-        // The file's text from the point where the snippet would go.
-        py::str head("");
-        Py_ssize_t from = i + 1;
+        py::object after = joined(lines, i + 1, count);
+        const bool line_end = truth(line.attr("endswith")("\n"));
         if (how.placement == Placement::after_anchor_text) {
-            if (truth(line.attr("endswith")("\n"))) head = py::str("\n");
-        } else {
-            from = std::min(from + lines_copied(how.placement), count);
+            // The snippet took the place of the anchor line's own line end.
+            py::object rest = line_end ? py::str("\n") + after : after;
+            return truth(rest.attr("startswith")(code_to_add));
         }
-        py::object rest = head + py::str("").attr("join")(lines[py::slice(from, count, 1)]);
-        return truth(rest.attr("startswith")(code_to_add));
+        if (copies_around(lines, i + 1, lines_copied(how.placement), after, code_to_add)) return true;
+        // An anchor line that was the file's unended last line: the
+        // snippet's leading line end now ends it, and the file ends with
+        // the snippet.
+        return line_end && (py::str("\n") + after).equal(code_to_add);
     }
     return false;
 }

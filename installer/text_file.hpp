@@ -8,18 +8,51 @@
 namespace orv::installer {
 namespace py = pybind11;
 
+// While it lives, `error` is the exception being handled (what
+// sys.exc_info() gives), as in an except block or while a `with` statement
+// calls __exit__ on the way out: an exception raised meanwhile takes it as
+// its __context__.
+class HandledException {
+public:
+    explicit HandledException(py::handle error) : outer_(PyErr_GetHandledException()) {
+        PyErr_SetHandledException(error.ptr());
+    }
+    ~HandledException() {
+        PyErr_SetHandledException(outer_);
+        Py_XDECREF(outer_);
+    }
+    HandledException(const HandledException&) = delete;
+    HandledException& operator=(const HandledException&) = delete;
+
+private:
+    PyObject* outer_;
+};
+
 // `with open(file_path, "r") as file: lines = file.readlines()`, as a list.
 py::list read_lines(py::handle open, py::handle file_path);
 
-// Rewrites the file at `file_path` with `new_lines` (one `writelines`), never
-// leaving it empty or half-written: the text goes to a new file in the same
-// folder (opened with `open(temp, "x")`, so the encoding and line separators
-// are those of `open(file_path, "w")`), which then replaces the old one.
-// A file that `open(file_path, "a")` refuses is left alone, as an in-place
-// rewrite would leave it.  The new file takes the old one's permission bits
-// where the platform allows; a symbolic link is followed and stays a link.
-// On any failure the new file is removed, the old one is whole and the error
-// is raised.
+// Rewrites the file at `file_path` with `new_lines` (one `writelines` through
+// `open(..., "w")`, so the encoding and line separators are those of an
+// in-place rewrite).
+//
+// Where it is safe, the file is never left empty or half-written: the text
+// goes to a new hidden file in the same folder, which then replaces the old
+// one.  The new file is created with no more than the old one's owner
+// permission bits, then given the old file's owner and group (where the
+// process may) and its full permission bits, before any text is written.  A
+// symbolic link is followed and stays a link.  A file that
+// `open(file_path, "a")` refuses is left alone, as an in-place rewrite would
+// leave it.  On any failure the new file is removed, the old one is whole and
+// the error is raised.  New files that an earlier, killed process left beside
+// the same file are removed.
+//
+// Where a new file cannot take the old one's place, the file is rewritten in
+// place (`with open(file_path, "w") as file: file.writelines(new_lines)`): a
+// target that is not a regular file (a device, a FIFO) or has several hard
+// links, a folder that refuses a new file (no permission, or a name too long
+// for the new file's) or refuses to let it replace the old one (a sticky
+// folder whose file belongs to another user), or a new file that cannot take
+// the old one's permission bits.
 void rewrite_lines(py::handle open, py::handle file_path, py::handle new_lines);
 
 }  // namespace orv::installer

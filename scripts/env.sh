@@ -4,6 +4,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PYTHON=/usr/bin/python3
 BUILD_DIR="$ROOT/build"
 BUILD_DIR_312="$ROOT/build-py312"
+# The suite once more, under AddressSanitizer and UndefinedBehaviorSanitizer,
+# from a build with a multi-config generator (as the host's Windows build uses).
+BUILD_DIR_SANITIZE="$ROOT/build-sanitize"
+SANITIZE_CONFIG=RelWithDebInfo
 
 # The host embeds Python 3.12: find one that has its C headers, if any.
 find_python312() {

@@ -78,3 +78,18 @@ class FtwPasses(Passes):
     def _scan(self, start, calls):
         at = start if self.mode == CONSERVATIVE else start + 1  # after the opening can_I_bet
         self.events[at:at] = self.road.scan(calls)
+
+
+def start(road, mode):
+    """Trace position of the first pass: after start-up and, in mode
+    "Conservative", its line."""
+    return len(road.start_up(live=True)) + (mode == CONSERVATIVE)
+
+
+def lose_levels_1_to_3(road, p, balance=1000.0):
+    """20, 25 and 29 units lost off the outer columns, the first pass with
+    the scan; in mode "Conservative" the deficit at level 3 (45 or more) is
+    beyond any drawdown stake."""
+    p.opened(balance, road.old_way(20.0, 4.0, balance), 20.0, scan=1)
+    p.opened(balance - 20, road.repeat(paced=True) + road.main_corners(1.0, balance - 20), 25.0)
+    p.opened(balance - 45, road.repeat(paced=True) + road.middle_corners(1.0, balance - 45), 29.0)

@@ -5,12 +5,13 @@ paid 54/29 or 45/29 of the stake.  Base unit 1.0, initial balance 1000.0,
 the host's default "Old way" placements."""
 import pytest
 
-from ftw_trace import HISTORY, ON_1A, FtwPasses, FtwRoad
+import ftw_trace
+from ftw_trace import HISTORY, ON_1A, FtwPasses, FtwRoad, lose_levels_1_to_3
 from session_trace import A1, AGRESSIVE, B1, NUMBERS, UNREAD, closed, opened, play, play_until_exhausted, script, stop
 
 
 def start(road):
-    return len(road.start_up(live=True))
+    return ftw_trace.start(road, AGRESSIVE)
 
 
 def session(strategy, road, **options):
@@ -19,13 +20,6 @@ def session(strategy, road, **options):
 
 def passes(road):
     return FtwPasses(road, AGRESSIVE)
-
-
-def lose_levels_1_to_3(road, p):
-    """20, 25 and 29 units from 1000.0, lost off the outer columns."""
-    p.opened(1000.0, road.old_way(20.0, 4.0, 1000.0), 20.0, scan=1)
-    p.opened(980.0, road.repeat(paced=True) + road.main_corners(1.0, 980.0), 25.0)
-    p.opened(955.0, road.repeat(paced=True) + road.middle_corners(1.0, 955.0), 29.0)
 
 
 @pytest.mark.parametrize("numbers", [A1, B1])
@@ -155,28 +149,6 @@ def test_stake_after_a_set_change_is_placed_afresh(strategy, make_host, losses_b
     host.expect(p.events, start=start(road))
 
 
-def test_loss_on_the_uncovered_column_at_level_4_and_after(strategy, make_host):
-    # The 58 of level 4 lost on 9: numbers_1B, 116 placed afresh (100 on the
-    # main corners, 4.0 on each middle corner).  Lost there on 4: numbers_1A,
-    # 232 afresh (200, 8.0 each middle corner).  An inner win on 19 credits
-    # 54/29 of 232 = 432.0: 952, below 1000, so the 232 is repeated without
-    # doubling and clears exchange; its loss on 0 doubles to 464.
-    host = make_host(history=ON_1A, **script(opened(0), opened(0), opened(0), opened(9), opened(4), opened(19),
-                                             opened(0), opened(UNREAD)))
-    road = FtwRoad()
-    session(strategy, road)
-    p = passes(road)
-    lose_levels_1_to_3(road, p)
-    p.opened(926.0, road.repeat_and_double(), 58.0)
-    road.on(B1)
-    p.opened(868.0, road.old_way(100.0, 20.0, 868.0) + road.middle_corners(4.0, 868.0), 116.0)
-    road.on(A1)
-    p.opened(752.0, road.old_way(200.0, 40.0, 752.0) + road.middle_corners(8.0, 752.0), 232.0)
-    p.opened(952.0, road.repeat(), 232.0)
-    p.opened(720.0, road.repeat_and_double(), 464.0, read=UNREAD)
-    host.expect(p.events, start=start(road))
-
-
 def test_stop_test_of_a_stake_placed_afresh(strategy, make_host):
     # max_corner 10.0: the 58 after a set change tests 10.0 (placed); after
     # another change the 116 tests 20.0: refused, the session ends.
@@ -192,17 +164,3 @@ def test_stop_test_of_a_stake_placed_afresh(strategy, make_host):
     spins, balances = p.end_point(868.0)
     host.expect(p.events + road.end(spins=spins, balances=balances, balance=868.0, label="Lost", base_unit=1.0,
                                     goal=10000.0, bet=116.0, live=True), start=start(road))
-
-
-def test_level_3_after_a_set_change_with_a_rounded_unit(strategy, make_host):
-    # base_unit 0.126, u = 0.13: 29 * u after a level-2 loss on 9; the main
-    # corners get 25/29 of that stake (3.25, 0.65 each), the middle corners u.
-    host = make_host(history=ON_1A, **script(opened(0), opened(9), opened(UNREAD)))
-    road = FtwRoad(100.0)
-    session(strategy, road, base_unit=0.126)
-    p = passes(road)
-    p.opened(100.0, road.old_way(2.6, 0.52, 100.0), 2.6, scan=1)
-    p.opened(97.4, road.repeat(paced=True) + road.main_corners(0.13, 97.4), 3.25)
-    road.on(B1)
-    p.opened(94.15, road.old_way(3.25, 0.65, 94.15) + road.middle_corners(0.13, 94.15), 3.77, read=UNREAD)
-    host.expect(p.events, start=start(road))

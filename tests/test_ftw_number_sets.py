@@ -6,7 +6,7 @@ chosen.  Base unit 1.0, initial balance 1000.0, the host's default "Old way"
 placements."""
 import pytest
 
-from ftw_trace import HISTORY, ON_1A, UNDECIDED, FtwPasses, FtwRoad
+from ftw_trace import HISTORY, ON_1A, UNDECIDED, FtwPasses, FtwRoad, lose_levels_1_to_3, start
 from recording_host import assert_events
 from session_trace import (A1, AGRESSIVE, B1, CONSERVATIVE, NO_REOPEN, UNREAD, closed, opened, play,
                            play_until_exhausted, script)
@@ -14,12 +14,8 @@ from session_trace import (A1, AGRESSIVE, B1, CONSERVATIVE, NO_REOPEN, UNREAD, c
 MODES = [AGRESSIVE, CONSERVATIVE]
 
 
-def start(road, mode):
-    return len(road.start_up(live=True)) + (mode == CONSERVATIVE)  # and the conservative line
-
-
-def session(strategy, road, mode):
-    play_until_exhausted(strategy, road, mode=mode, live=True)
+def session(strategy, road, mode, **options):
+    play_until_exhausted(strategy, road, mode=mode, live=True, **options)
 
 
 def level_1(road, balance=1000.0):
@@ -170,6 +166,60 @@ def test_sets_swap_back_and_forth(strategy, make_host, mode):
     p.opened(980.0, road.on(B1).old_way(25.0, 5.0, 980.0), 25.0)
     # level 3 with exchange, 29 units: 25 on the main corners, one on each middle corner
     p.opened(955.0, road.on(A1).old_way(25.0, 5.0, 955.0) + road.middle_corners(1.0, 955.0), 29.0, read=UNREAD)
+    host.expect(p.events, start=start(road, mode))
+
+
+@pytest.mark.parametrize("mode, main_corners", [
+    pytest.param(AGRESSIVE, (3.25, 0.65), id="Agressive: 25/29 of the stake"),
+    pytest.param(CONSERVATIVE, (3.15, 0.63), id="Conservative: 25 base units of the unrounded base_unit"),
+])
+def test_level_3_after_a_set_change_with_a_rounded_unit(strategy, make_host, mode, main_corners):
+    # base_unit 0.126, u = 0.13, lost at level 2 on 9: 29 * u = 3.77 is
+    # staked (in mode "Conservative" the deficit 5.85 is above round(7 *
+    # 0.126, 2) = 0.88: no drawdown stake) and placed afresh: the main corners
+    # get the mode's share, the middle corners u.
+    host = make_host(history=ON_1A, **script(opened(0), opened(9), opened(UNREAD)))
+    road = FtwRoad(100.0)
+    session(strategy, road, mode, base_unit=0.126)
+    p = FtwPasses(road, mode)
+    p.opened(100.0, road.old_way(2.6, 0.52, 100.0), 2.6, scan=1)
+    p.opened(97.4, road.repeat(paced=True) + road.main_corners(0.13, 97.4), 3.25)
+    road.on(B1)
+    total, share = main_corners
+    p.opened(94.15, road.old_way(total, share, 94.15) + road.middle_corners(0.13, 94.15), 3.77, read=UNREAD)
+    host.expect(p.events, start=start(road, mode))
+
+
+def lost_again_on_the_new_set(road, p):
+    # Lost there on 4: numbers_1A, 232 afresh (200, 8.0 each middle corner).
+    # An inner win on 19 credits 54/29 of 232 = 432.0: 952, below 1000, so
+    # the 232 is repeated without doubling and clears exchange; its loss on 0
+    # doubles to 464.
+    road.on(A1)
+    p.opened(752.0, road.old_way(200.0, 40.0, 752.0) + road.middle_corners(8.0, 752.0), 232.0)
+    p.opened(952.0, road.repeat(), 232.0)
+    p.opened(720.0, road.repeat_and_double(), 464.0, read=UNREAD)
+
+
+@pytest.mark.parametrize("mode, later_results, later_passes", [
+    pytest.param(AGRESSIVE, [4, 19, 0], lost_again_on_the_new_set, id="Agressive, and after"),
+    pytest.param(CONSERVATIVE, [], None, id="Conservative: deficit 132, -116 + 208.8 not above it, no re-base"),
+])
+def test_loss_on_the_uncovered_column_at_level_4(strategy, make_host, mode, later_results, later_passes):
+    # The 58 of level 4 lost on 9: numbers_1B, 116 placed afresh as the
+    # 29-unit layout (in mode "Conservative" middle_coin comes from the
+    # level-1 stake): 100 on the main corners, 4.0 on each middle corner.
+    host = make_host(history=ON_1A, **script(*[opened(r) for r in [0, 0, 0, 9, *later_results]], opened(UNREAD)))
+    road = FtwRoad()
+    session(strategy, road, mode)
+    p = FtwPasses(road, mode)
+    lose_levels_1_to_3(road, p)
+    p.opened(926.0, road.repeat_and_double(), 58.0)
+    road.on(B1)
+    p.opened(868.0, road.old_way(100.0, 20.0, 868.0) + road.middle_corners(4.0, 868.0), 116.0,
+             read=True if later_passes else UNREAD)
+    if later_passes:
+        later_passes(road, p)
     host.expect(p.events, start=start(road, mode))
 
 

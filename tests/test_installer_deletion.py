@@ -122,6 +122,60 @@ def test_errors_reach_the_caller_and_leave_the_file(installer, capsys, tmp_path,
     assert sorted(p.name for p in tmp_path.iterdir()) == ([] if content is None else ["page.txt"])
 
 
+class _IterRaisesStop:
+    """Markers whose iteration cannot even start."""
+
+    def __iter__(self):
+        raise StopIteration("no markers")
+
+
+class _Line(str):
+    """A line whose containment test raises StopIteration."""
+
+    def __contains__(self, marker):
+        raise StopIteration("no test")
+
+
+class _LinesOf:
+    """A file object whose readlines gives `_Line`s."""
+
+    def __init__(self, file):
+        self.file = file
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.file.close()
+
+    def readlines(self):
+        return [_Line(line) for line in self.file.readlines()]
+
+
+@pytest.mark.parametrize("name", [HTML, JS])
+@pytest.mark.parametrize("where", ["starting the iteration", "the containment test"])
+def test_a_stop_iteration_in_the_marker_test_leaves_it_as_runtime_error(installer, monkeypatch, tmp_path, name,
+                                                                       where):
+    """The marker test is a generator over the markers: a StopIteration that
+    arises in it reaches the caller as the generator hands it on, caused by
+    the StopIteration."""
+    path = tmp_path / "page.txt"
+    path.write_bytes(b"a\n")
+    markers = ["a"]
+    if where == "starting the iteration":
+        markers = _IterRaisesStop()
+    else:
+        def open_(file, mode="r"):
+            return _LinesOf(open(file, mode)) if mode == "r" else open(file, mode)
+        monkeypatch.setattr(installer, "open", open_, raising=False)
+    with pytest.raises(RuntimeError, match="^generator raised StopIteration$") as info:
+        getattr(installer, name)(str(path), markers)
+    cause = info.value.__cause__
+    assert type(cause) is StopIteration and str(cause) in ("no markers", "no test")
+    assert info.value.__context__ is cause and info.value.__suppress_context__
+    assert path.read_bytes() == b"a\n"
+
+
 def test_keywords_in_any_order(installer, tmp_path):
     path = tmp_path / "page.txt"
     path.write_text("a\n<div X>\n</div>\nb\n")

@@ -1,5 +1,6 @@
 """The three insertion functions: a snippet after the first line that holds
 the anchor, the missing-anchor and error lines, and what they catch."""
+import builtins
 import os
 
 import pytest
@@ -168,3 +169,49 @@ def test_exceptions_outside_exception_are_not_caught(installer, capsys, tmp_path
         getattr(installer, name)(str(path), S, "anchor")
     assert capsys.readouterr().out == ""
     assert path.read_text() == SIX
+
+
+class _Recorder:
+    def __init__(self):
+        self.lines = []
+
+    def __call__(self, *args):
+        self.lines.append(args)
+
+
+@pytest.mark.parametrize("where", ["module", "builtins"])
+def test_print_is_looked_up_at_each_use(installer, capsys, tmp_path, monkeypatch, where):
+    """The module's own `print` first, else the builtins' one of the moment."""
+    path = tmp_path / "page.txt"
+    path.write_text("nothing\n")
+    installer.add_code_after_line(str(path), S, "anchor")  # an earlier print
+    assert capsys.readouterr().out == MISSING
+    recorder = _Recorder()
+    if where == "module":
+        monkeypatch.setattr(installer, "print", recorder, raising=False)
+    else:
+        monkeypatch.setattr(builtins, "print", recorder)
+    installer.add_code_after_two_lines(str(path), S, "anchor")
+    installer.add_code_after_three_lines(str(tmp_path / "missing.txt"), S, "anchor")
+    assert recorder.lines == [(MISSING[:-1],),
+                              (f"An error occurred: [Errno 2] No such file or directory: "
+                               f"{str(tmp_path / 'missing.txt')!r}",)]
+    assert capsys.readouterr().out == ""
+
+
+class _Shown(Exception):
+    def __str__(self):
+        return "its str"
+
+    def __format__(self, spec):
+        return f"formatted with {spec!r}"
+
+
+def test_the_error_line_formats_the_exception(installer, capsys, tmp_path, monkeypatch):
+    """As the f-string of the error line does: format(e, "")."""
+    def open_(*args):
+        raise _Shown()
+
+    monkeypatch.setattr(installer, "open", open_, raising=False)
+    installer.add_code_after_line(str(tmp_path / "page.txt"), S, "anchor")
+    assert capsys.readouterr().out == "An error occurred: formatted with ''\n"

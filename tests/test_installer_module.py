@@ -3,14 +3,16 @@ argument errors, the snippets, and the import run against the fixture host
 (in fresh interpreters, on copies in tmp_path)."""
 import builtins
 import os
+import subprocess
 import sys
 
 import pytest
 
+from conftest import HOST_DIR, MODULE_DIR
 from installer_support import (CENTRE_INPUT_ANCHOR, CODE1, CODE2, CODE3, CODE4, EDITED, FRONT_END_FILES,
                                HOST_FRONTEND, INPUT_RESET_ANCHOR, MODULE, STRATEGY_OPTION_ANCHOR,
-                               TOGGLE_CALL_ANCHOR, copy_host, copy_module, fixture_text, read,
-                               run_import)
+                               TOGGLE_CALL_ANCHOR, built_module_path, copy_host, copy_module, fixture_text,
+                               read, run_import)
 
 INSERTION = ["add_code_after_line", "add_code_after_two_lines", "add_code_after_three_lines"]
 DELETION = ["delete_blocks_from_html_file", "delete_blocks_from_js_file"]
@@ -276,3 +278,64 @@ def test_repeated_imports_in_new_processes(tmp_path, frozen):
     copy_host(tmp_path)
     assert _output(run_import(tmp_path, meipass=meipass))[0] == []
     assert _state(tmp_path) == {"index.html": "edited", "scripts.js": "edited"}
+
+
+def _start_waiting_import(module_folder):
+    """A fresh interpreter that imports the installer from `module_folder`
+    once its standard input is closed."""
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(module_folder), MODULE_DIR, HOST_DIR]))
+    return subprocess.Popen([sys.executable, "-c", f"import sys; sys.stdin.read(); import {MODULE}"],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                            env=env)
+
+
+@pytest.mark.parametrize("round_", range(12))
+def test_imports_at_the_same_moment_insert_each_snippet_once(tmp_path, round_):
+    """Several processes that import the installer at once against fresh
+    files: one makes the insertions, the others find them in place."""
+    copy_host(copy_module(tmp_path))
+    children = [_start_waiting_import(tmp_path) for _ in range(6)]
+    for child in children:
+        child.stdin.close()
+    for child in children:
+        assert child.wait(timeout=120) == 0 and child.stdout.read() == "" and child.stderr.read() == ""
+        child.stdout.close()
+        child.stderr.close()
+    assert _state(tmp_path) == {"index.html": "edited", "scripts.js": "edited"}
+    assert sorted(os.listdir(tmp_path)) == sorted([*FRONT_END_FILES, os.path.basename(built_module_path())])
+
+
+def _host_files(folder, html_tail, js_tail):
+    """Small host files whose centre-input and input-reset anchors are
+    followed by `html_tail` and `js_tail` (the anchors' own line ends
+    included) and nothing else."""
+    files = {"index.html": STRATEGY_OPTION_ANCHOR + "\n" + CENTRE_INPUT_ANCHOR + html_tail,
+             "scripts.js": TOGGLE_CALL_ANCHOR + "\n" + INPUT_RESET_ANCHOR + js_tail}
+    for name, text in files.items():
+        with open(os.path.join(folder, name), "w", newline="") as f:
+            f.write(text)
+
+
+TAILS = {
+    # what follows the centre-input and the input-reset anchor: (index.html, scripts.js)
+    "each anchor the unended last line": ("", ""),
+    "each anchor the last line": ("\n", "\n"),
+    "one unended line follows": ("\n</div>", "\n}"),
+    "fewer lines follow than the script insertion copies": ("\n</div>\n", "\n}\n});\n"),
+    "the copied lines end the file unended": ("\n</div>\n<p>\n", "\n}\n});\n}"),
+    "the host's usual shape": ("\n</div>\n<p>\n", "\n}\n});\n}\n\nnext();\n"),
+}
+
+
+@pytest.mark.parametrize("html_tail, js_tail", TAILS.values(), ids=TAILS.keys())
+def test_a_new_process_finds_the_snippets_in_place(tmp_path, html_tail, js_tail):
+    """Also where an anchor is the last line or fewer lines follow it than its
+    insertion copies: the second import changes nothing."""
+    copy_module(tmp_path)
+    _host_files(tmp_path, html_tail, js_tail)
+    assert _output(run_import(tmp_path))[0] == []
+    once = {name: read(tmp_path, name) for name in FRONT_END_FILES}
+    for name, snippets in {"index.html": (CODE1, CODE2), "scripts.js": (CODE3, CODE4)}.items():
+        assert [once[name].count(snippet) for snippet in snippets] == [1, 1]
+    assert _output(run_import(tmp_path))[0] == []
+    assert {name: read(tmp_path, name) for name in FRONT_END_FILES} == once

@@ -1,10 +1,10 @@
 """The "Orv Tandrel Pim 1A" / "1B" ladder in mode "Conservative": corners
 only, drawdown stakes at level 3, the conservative check after every settled
-spin and the re-based stakes from level 4.  Base unit 1.0 unless said."""
+spin and the re-based stakes from level 4.  Base unit 1.0 unless said.  What
+the F.T.W. ladder plays alike is in test_conservative_ladders.py."""
 import pytest
 
-from session_trace import (A1, B1, CONSERVATIVE, UNREAD, Passes, Road, closed, opened, play,
-                           play_until_exhausted, script, stop)
+from session_trace import A1, B1, CONSERVATIVE, UNREAD, Passes, Road, closed, opened, play_until_exhausted, script
 
 
 def start(road):
@@ -42,22 +42,6 @@ def test_conservative_line_is_printed_once_before_the_first_pass(strategy, make_
     conservative(strategy, road)
     assert host.calls("print") == [("print", ("You are in conservative mode",), {})]
     assert host.trace[start(road) - 1].name == "print"
-
-
-def test_win_at_level_4_then_the_five_corner_rebase_ends_the_cycle(strategy, make_host):
-    # Inner win on the 58: +108.0, deficit 24; level 4 stays and the win side
-    # (-58 + 104.4 > 24) sets the mode.  Re-base: 24 -> new_base_unit 6.0,
-    # 30.0 on the five main corners (stop test 6.0); its win credits 1.8 * 30
-    # = 54.0, exactly the deficit: the cycle ends, level 1 placed afresh.
-    host = make_host(**script(*[opened(0)] * 3, opened(19), opened(19), opened(UNREAD)))
-    road = Road(1000.0)
-    conservative(strategy, road)
-    p = Passes(road)
-    level_1_to_3(road, p)
-    p.opened(926.0, road.repeat_and_double(), 58.0)
-    p.opened(976.0, road.old_way(30.0, 6.0, 976.0), 30.0)
-    p.opened(1000.0, road.old_way(20.0, 4.0, 1000.0), 20.0, read=UNREAD)
-    host.expect(p.events, start=start(road))
 
 
 def test_lost_rebase_doubles_the_five_corners_then_rebases_again(strategy, make_host):
@@ -149,51 +133,6 @@ def test_win_side_boundary_of_the_conservative_check(strategy, make_host, passes
     host.expect(p.events, start=start(road))
 
 
-def test_drawdown_stakes_by_deficit(strategy, make_host):
-    # Levels 1 and 2 settled without a stake: level 3 with no deficit gives
-    # the 5-unit stake (1.0 per main corner); unread, it leaves a deficit of
-    # 5: the 10-unit stake (2.0 per main corner); then 15: the 29-unit arm.
-    host = make_host(**script(closed(0), closed(0), opened(UNREAD), opened(UNREAD), opened(UNREAD)))
-    road = Road(1000.0)
-    conservative(strategy, road)
-    p = Passes(road)
-    p.closed().closed()
-    p.opened(1000.0, road.main_corners(1.0, 1000.0), 5.0, read=UNREAD)
-    p.opened(995.0, road.main_corners(2.0, 995.0), 10.0, read=UNREAD)
-    p.opened(985.0, road.repeat(paced=True) + road.middle_corners(1.0, 985.0), 29.0, read=UNREAD)
-    host.expect(p.events, start=start(road))
-
-
-def test_drawdown_stake_has_no_stop_test(strategy, make_host):
-    # max_corner 0.5: the 5-unit stake is placed all the same; after its loss
-    # (deficit 5, -10 + 18 above it) level 4 re-bases to 10.0, whose corner
-    # share 2.0 is refused.
-    host = make_host(**script(closed(0), closed(0), opened(0), stop(), answers={"max_bets": [[100, 0, 0, 0.5]]}))
-    road = Road(1000.0)
-    play(strategy, road, mode=CONSERVATIVE, live=True)
-    p = Passes(road)
-    p.closed().closed()
-    p.opened(1000.0, road.main_corners(1.0, 1000.0), 5.0)
-    p.stopped(995.0)
-    spins, balances = p.end_point(995.0)
-    host.expect(p.events + road.end(spins=spins, balances=balances, balance=995.0, label="Lost", base_unit=1.0,
-                                    goal=10000.0, bet=10.0, live=True), start=start(road))
-
-
-def test_deficit_of_4_units_and_its_win_end_the_cycle(strategy, make_host):
-    # Edge then inner win at level 3: deficit 4, the 5-unit stake; its win is
-    # credited by the level (54 units) and ends the cycle.
-    host = make_host(**script(opened(0), opened(0), opened(4), opened(19), opened(19), opened(UNREAD)))
-    road = Road(1000.0)
-    conservative(strategy, road)
-    p = Passes(road)
-    level_1_to_3(road, p)
-    p.opened(971.0, road.repeat(paced=True), 29.0)
-    p.opened(996.0, road.main_corners(1.0, 996.0), 5.0)
-    p.opened(1045.0, road.old_way(20.0, 4.0, 1045.0), 20.0, read=UNREAD)
-    host.expect(p.events, start=start(road))
-
-
 def test_pattern_repeat_after_a_win_settled_without_a_stake(strategy, make_host):
     # A deficit of 94 at level 5 (an unread level-1 stake besides 20, 25, 29;
     # level 4 lost in a closed window), then an inner win settled in a closed
@@ -210,17 +149,6 @@ def test_pattern_repeat_after_a_win_settled_without_a_stake(strategy, make_host)
     p.closed().closed()
     p.opened(960.0, road.repeat(), 29.0, read=UNREAD)
     host.expect(p.events, start=start(road))
-
-
-@pytest.mark.parametrize("win, balance", [(19, 1037.24), (4, 1031.03)])
-def test_level_4_win_before_any_level_1_stake_uses_the_pattern_factors(strategy, make_host, win, balance):
-    # Every spin settled in a closed window: level 4 is reached without a
-    # level-1 stake; middle_coin starts true, so the win on the start stake
-    # round(20 * 1.0, 2) pays 54/29 (inner) or 45/29 (edge) of it.
-    host = make_host(**script(closed(0), closed(0), closed(0), closed(win), opened(UNREAD)))
-    road = Road(1000.0)
-    conservative(strategy, road)
-    assert host.calls("update_graph")[-1].args[2] == [balance]
 
 
 def test_base_unit_rounding_in_the_corner_ladder(strategy, make_host):

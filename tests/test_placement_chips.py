@@ -184,3 +184,28 @@ def test_malformed_plans_end_the_session(strategy, make_host, answers, error, cl
         play(strategy, ROAD, mode=CONSERVATIVE)
     assert host.names().count("click_on_square") == clicked
     assert "save_data" not in host.names()
+
+
+# Counts beyond the machine word: `for _ in range(count)` goes on as the
+# interpreter's loop would.  The host stops the session after three clicks or
+# presses; no OverflowError comes first.  Cases: a straight-up chip count, a
+# corner chip count on the "Old way" route, and a plan's double presses.
+HUGE_COUNTS = [2 ** 63, 2 ** 64 - 1, 2 ** 64 + 1, 10 ** 30]
+
+
+@pytest.mark.parametrize("count", HUGE_COUNTS)
+@pytest.mark.parametrize(
+    "mode, answers, clicked",
+    [
+        (None, lambda n: {"find_best_combination": {1.0: n}}, "click_on_number"),
+        (CONSERVATIVE, lambda n: {"find_best_combination": {4.0: n}}, "click_on_square"),
+        (CONSERVATIVE, lambda n: {"optimize_bet_placement": ([0], [n])}, "click_at_double"),
+    ],
+    ids=["straight-up chips", "old-way corner chips", "double presses"],
+)
+def test_counts_beyond_sys_maxsize_are_iterated(strategy, make_host, count, mode, answers, clicked):
+    host = make_host(**script(opened(UNREAD), answers={clicked: [None] * 3, **answers(count)}))
+    with pytest.raises(ScriptExhausted):
+        play(strategy, ROAD, **({"mode": mode} if mode else {}))
+    assert host.names().count(clicked) == 4  # three answered, the fourth stopped the session
+    assert host.trace[-1].name == clicked

@@ -115,3 +115,70 @@ def test_coordinates_are_true_divisions_of_the_screen_size(strategy, make_host):
     host = make_host(screen=(1919, 1081), **script(opened(UNREAD)))
     play_until_exhausted(strategy, Road(1000.0, screen=(1919, 1081)))
     assert host.args("click_at") == [(959.5, 540.5), (959.5, 540.5)]
+
+
+# liveStats is asked afresh at every use.  When start-up found it false, no
+# window was opened, and a later true answer uses a window that does not
+# exist: the interpreter's UnboundLocalError for live_graph, before anything
+# of that use runs.  Each case: the settings, the answers of liveStats's
+# __bool__ (the last one repeats), the host's results, and the event after
+# which the session stops.
+
+class Truths:
+    """An object whose truth value follows a script."""
+
+    def __init__(self, answers):
+        self.answers = list(answers)
+        self.asked = 0
+
+    def __bool__(self):
+        answer = self.answers[min(self.asked, len(self.answers) - 1)]
+        self.asked += 1
+        return answer
+
+
+UNBOUND = "cannot access local variable 'live_graph' where it is not associated with a value"
+NO_LOOP = [0, 0, "Agressive", "No such variant"]
+PAUSE_EVERY_LOSS = [1, 1, "Agressive", "Orv Tandrel Pim 1A"]
+
+
+@pytest.mark.parametrize(
+    "settings, truths, results, asked, last_event",
+    [
+        pytest.param(None, [False, True], [5], 2, "click_on_number", id="per-spin refresh"),
+        pytest.param(NO_LOOP, [False, True], [], 2, "is_light", id="session end refresh"),
+        pytest.param(NO_LOOP, [False, False, True], [], 3, "send_email", id="session end run"),
+        pytest.param(PAUSE_EVERY_LOSS, [False, False, True], [0], 3, "click_at_base_unit",
+                     id="pause countdown"),
+    ],
+)
+def test_a_window_never_opened_is_an_unbound_local(strategy, make_host, settings, truths, results, asked,
+                                                    last_event):
+    host = make_host(results=results)
+    live = Truths(truths)
+    with pytest.raises(UnboundLocalError) as raised:
+        play(strategy, ROAD, goal=10.0, settings=settings, live=live)
+    assert str(raised.value) == UNBOUND
+    assert live.asked == asked
+    assert host.names()[-1] == last_event
+    assert not {"LiveGraph", "update_graph", "keep_alive", "run"} & set(host.names())
+
+
+# Start-up, the pass's refresh, the end's refresh and run ask one answer each.
+@pytest.mark.parametrize(
+    "truths, windows, updates, runs",
+    [
+        ([True, False], 1, 1, 0),
+        ([True, False, True], 1, 2, 1),
+        ([True, True, False, True], 1, 2, 1),
+        ([False], 0, 0, 0),
+    ],
+)
+def test_a_window_opened_at_start_up_serves_every_later_true_answer(strategy, make_host, truths, windows,
+                                                                    updates, runs):
+    host = make_host(results=[5])
+    live = Truths(truths)
+    play(strategy, ROAD, goal=10.0, live=live)
+    assert live.asked == 4
+    assert [host.names().count(name) for name in ("LiveGraph", "update_graph", "keep_alive", "run")] == [
+        windows, updates, updates, runs]

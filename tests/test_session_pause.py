@@ -161,3 +161,21 @@ def test_tables_without_the_keep_alive(strategy, make_host, casino, table, resyn
     expected = ([road.at_table("bet_time_closed")] if resync else []) + road.focus()
     host.expect([("keep_alive", ()), ("sleep", (0.8,))] + road.graph([0, 1], [1000.0, 980.0], 20.0) + expected,
                 start=last_step + 1)
+
+
+@pytest.mark.parametrize("mins", [2 ** 62, 2 ** 70])
+def test_a_pause_longer_than_sys_maxsize_steps_counts_down_as_the_interpreter_would(strategy, make_host, mins):
+    # mins * 60 steps is beyond sys.maxsize: the countdown still runs step by
+    # step.  The graph stops the session at its third countdown label.
+    host = make_host(**script(opened(0), opened(UNREAD, pause_resync=True), answers={"update_graph": [None] * 4}))
+    with pytest.raises(ScriptExhausted):
+        play(strategy, ROAD, settings=[1, mins, AGRESSIVE, A1], live=True)
+    left = [mins * 60 - i for i in range(3)]
+    labels = [f"Pause: {n // 60:02d}:{n % 60:02d}" for n in left]
+    expected = []
+    for label in labels[:2]:
+        expected += ROAD.graph([0, 1], [1000.0, 980.0], 20.0, label=label) + [("sleep", (0.8,))]
+    host.expect(ROAD.opening() + pause_start(ROAD, 980.0) + expected
+                + [("update_graph", (labels[2], [0, 1], [1000.0, 980.0], 20.0))],
+                start=second_pass(host))
+    assert host.trace[-1].name == "update_graph"

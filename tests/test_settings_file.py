@@ -1,7 +1,10 @@
 """Reading the host's settings file and picking the four settings out of it."""
 import json
+import textwrap
 
 import pytest
+
+from conftest import run_python
 
 
 @pytest.fixture
@@ -60,6 +63,103 @@ def test_file_is_closed_also_when_parsing_fails(strategy, settings_file, monkeyp
     with pytest.raises(RuntimeError, match="parse failed"):
         strategy.read_data_from_file(path)
     assert len(files) == 1 and files[0].closed and files[0].mode == "r"
+
+
+class Loader:
+    """A json stand-in whose load can break the file's close (by detaching its
+    buffer) and fail itself, as a table case asks."""
+
+    def __init__(self, break_close, fail):
+        self.break_close, self.fail, self.buffers = break_close, fail, []
+
+    def load(self, f):
+        if self.break_close:
+            self.buffers.append(f.detach())  # close() then raises ValueError
+        if self.fail:
+            raise RuntimeError("parse failed")
+        return {"pause": 0}
+
+
+def reference_read(path, json_module):
+    """What the interpreter does for `with open(path, "r") as file: data = json.load(file)`."""
+    with open(path, "r") as file:
+        data = json_module.load(file)
+    return data
+
+
+def outcome(read):
+    try:
+        return ("value", read())
+    except Exception as error:  # the error and its context, by type and text
+        context = error.__context__
+        return (type(error), str(error), context and (type(context), str(context)))
+
+
+@pytest.mark.parametrize("break_close, fail", [(True, True), (True, False), (False, True), (False, False)],
+                         ids=["both fail: the close error, the parse error as its context",
+                              "close fails", "parse fails", "neither"])
+def test_the_file_is_closed_as_a_with_block_closes_it(strategy, settings_file, monkeypatch, break_close, fail):
+    path = settings_file("{}")
+    expected_loader, loader = Loader(break_close, fail), Loader(break_close, fail)
+    expected = outcome(lambda: reference_read(path, expected_loader))
+    monkeypatch.setattr(strategy, "json", loader)
+    assert outcome(lambda: strategy.read_data_from_file(path)) == expected
+    for buffer in expected_loader.buffers + loader.buffers:
+        buffer.close()
+    if break_close and fail:
+        assert expected[0] is ValueError and expected[2] == (RuntimeError, "parse failed")
+
+
+OPENED_FILES = {
+    "no __exit__": """
+        class Opened:
+            def __init__(self, *args):
+                self.file = real_open(*args)
+            def __enter__(self):
+                return self.file
+    """,
+    "__exit__ swallows the error": """
+        class Opened:
+            def __init__(self, *args):
+                self.file = real_open(*args)
+            def __enter__(self):
+                return self.file
+            def __exit__(self, *exc_info):
+                self.file.close()
+                return True
+    """,
+}
+
+
+@pytest.mark.parametrize("opened, expected", [
+    ("no __exit__", "TypeError: 'Opened' object does not support the context manager protocol (missed __exit__ method)"),
+    ("__exit__ swallows the error",
+     "UnboundLocalError: cannot access local variable 'data' where it is not associated with a value"),
+])
+def test_files_of_an_open_replaced_before_the_import(tmp_path, opened, expected):
+    # The kept open's files are used as the with statement uses them; the
+    # decoding always fails.  Compared with the interpreter's own with.
+    path = tmp_path / "form_data.txt"
+    path.write_text("not json")
+    child = run_python("import builtins, json\nreal_open = builtins.open\n" + textwrap.dedent(OPENED_FILES[opened])
+                       + textwrap.dedent(f"""
+        def outcome(read):
+            try:
+                return repr(read())
+            except Exception as error:
+                return f"{{type(error).__name__}}: {{error}}"
+
+        def reference(path):
+            with open(path, "r") as file:
+                data = json.load(file)
+            return data
+
+        builtins.open = Opened
+        import Orv_Tandrel_Pim
+        print(outcome(lambda: Orv_Tandrel_Pim.read_data_from_file({str(path)!r})))
+        print(outcome(lambda: reference({str(path)!r})))
+    """))
+    assert child.stdout.splitlines() == [expected, expected]
 
 
 def test_the_builtin_open_kept_at_import_is_used(strategy, settings_file, monkeypatch):

@@ -46,11 +46,121 @@ std::pair<object, object> unpack2(handle value) {
     return {std::move(first), std::move(second)};
 }
 
-Py_ssize_t repeat_count(handle count) {
+Repeat::Repeat(handle count) {
     object range = steal_or_throw(PyObject_CallOneArg(kept().range, count.ptr()));
     Py_ssize_t n = PyObject_Length(range.ptr());
-    if (n < 0) throw py::error_already_set();
-    return n;
+    if (n >= 0) {
+        left_ = static_cast<std::uint64_t>(n);
+        return;
+    }
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    // Longer than sys.maxsize: count itself is the length (the range starts at 0).
+    PyErr_Clear();
+    object length = steal_or_throw(PyNumber_Index(count.ptr()));
+    left_ = PyLong_AsUnsignedLongLong(length.ptr());
+    if (left_ != static_cast<std::uint64_t>(-1) || !PyErr_Occurred()) return;
+    if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+    PyErr_Clear();
+    left_ = 0;
+    iterator_ = steal_or_throw(PyObject_GetIter(range.ptr()));
+}
+
+bool Repeat::next() {
+    if (!iterator_) {
+        if (left_ == 0) return false;
+        --left_;
+        return true;
+    }
+    PyObject* turn = PyIter_Next(iterator_.ptr());
+    if (!turn) {
+        if (PyErr_Occurred()) throw py::error_already_set();
+        return false;
+    }
+    Py_DECREF(turn);
+    return true;
+}
+
+namespace {
+
+// type(manager).<name>, or null when the type has no such attribute.
+object type_attribute(handle manager, const char* name) {
+    PyObject* found = PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(manager.ptr())), name);
+    if (!found) {
+        if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw py::error_already_set();
+        PyErr_Clear();
+    }
+    return py::reinterpret_steal<object>(found);
+}
+
+[[noreturn]] void not_a_context_manager(handle manager, const char* missing) {
+    PyErr_Format(PyExc_TypeError, "'%.200s' object does not support the context manager protocol%s",
+                 Py_TYPE(manager.ptr())->tp_name, missing);
+    throw py::error_already_set();
+}
+
+// The raised exception, normalised, taken off the error indicator.
+object take_raised() {
+#if PY_VERSION_HEX >= 0x030C0000
+    return py::reinterpret_steal<object>(PyErr_GetRaisedException());
+#else
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (traceback) PyException_SetTraceback(value, traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    return py::reinterpret_steal<object>(value);
+#endif
+}
+
+// Puts `error` back as the raised exception, its context and traceback as they are.
+[[noreturn]] void raise_again(object error) {
+#if PY_VERSION_HEX >= 0x030C0000
+    PyErr_SetRaisedException(error.release().ptr());
+#else
+    PyObject* type = Py_NewRef(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())));
+    PyObject* traceback = PyException_GetTraceback(error.ptr());
+    PyErr_Restore(type, error.release().ptr(), traceback);
+#endif
+    throw py::error_already_set();
+}
+
+// manager.__exit__ of the type, called with the body's error as the
+// exception being handled, so that an error it raises gets that one as its
+// __context__ from the interpreter itself, as in the with statement.
+bool exit_with_error(handle exit, handle manager, handle error) {
+    object type = py::reinterpret_borrow<object>(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())));
+    object traceback = py::reinterpret_steal<object>(PyException_GetTraceback(error.ptr()));
+    PyObject* args[] = {manager.ptr(), type.ptr(), error.ptr(), traceback ? traceback.ptr() : Py_None};
+    PyObject* outer = PyErr_GetHandledException();
+    PyErr_SetHandledException(error.ptr());
+    PyObject* answer = PyObject_Vectorcall(exit.ptr(), args, 4, nullptr);
+    PyErr_SetHandledException(outer);
+    Py_XDECREF(outer);
+    return pyops::truth(steal_or_throw(answer));
+}
+
+}  // namespace
+
+object with_block(handle manager, const std::function<object(handle)>& body) {
+    object enter = type_attribute(manager, "__enter__");
+    if (!enter) not_a_context_manager(manager, "");
+    object exit = type_attribute(manager, "__exit__");
+    if (!exit) not_a_context_manager(manager, " (missed __exit__ method)");
+    object target = steal_or_throw(PyObject_CallOneArg(enter.ptr(), manager.ptr()));
+
+    object result;
+    try {
+        result = body(target);
+    } catch (py::error_already_set& body_error) {
+        body_error.restore();
+        object error = take_raised();
+        if (exit_with_error(exit, manager, error)) return object();
+        raise_again(std::move(error));
+    }
+    PyObject* args[] = {manager.ptr(), Py_None, Py_None, Py_None};
+    steal_or_throw(PyObject_Vectorcall(exit.ptr(), args, 4, nullptr));
+    return result;
 }
 
 bool equals(handle value, const char* text_value) { return pyops::eq(value, text(text_value)); }

@@ -5,6 +5,9 @@
 
 #include "strategy/core/pyops.hpp"
 
+#include <cstdint>
+#include <functional>
+
 namespace orv::strategy::values {
 
 using py::handle;
@@ -18,9 +21,29 @@ object item(handle container, long index);
 // ValueError messages.
 std::pair<object, object> unpack2(handle value);
 
-// len(range(count)) with the kept range: how many times `for _ in
-// range(count)` runs.  TypeError for a count that is not an integer.
-Py_ssize_t repeat_count(handle count);
+// The turns of `for _ in range(count)`, with the kept range: the range is
+// formed once (TypeError for a count that is not an integer), then each
+// next() says whether another turn is due.  Any int counts, sys.maxsize and
+// beyond included: up to 2**64 - 1 turns are counted in a 64-bit counter,
+// and a larger range is walked by its own iterator, as the interpreter does.
+class Repeat {
+  public:
+    explicit Repeat(handle count);
+    bool next();
+
+  private:
+    std::uint64_t left_ = 0;
+    object iterator_;  // only for a range longer than 2**64 - 1
+};
+
+// `with manager as target: result = body(target)`, as the interpreter runs
+// it: __enter__ and then __exit__ looked up on the manager's type (TypeError
+// with the interpreter's message when one is missing), __enter__ called;
+// after the body __exit__(None, None, None); when the body raises,
+// __exit__(type, value, traceback): an error raised by __exit__ then carries
+// the body's error as its __context__, a true answer swallows the body's
+// error (the result is then null), a false one lets it go on.
+object with_block(handle manager, const std::function<object(handle)>& body);
 
 // `value == text`, the interpreter's equality with a str.
 bool equals(handle value, const char* text);

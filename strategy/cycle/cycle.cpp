@@ -22,14 +22,17 @@ SpinOpen spin_open(Session& s, const Loop& loop) {
 
 void focus_clicks(Session& s) {
     object two = integer(2);
-    host::click_at(s, truediv(s.screen_width, two), truediv(s.screen_height, two));
+    auto x = [&] { return truediv(s.screen_width, two); };
+    auto y = [&] { return truediv(s.screen_height, two); };
+    host::click_at(s, x, y);
     host::sleep(s, 0.01);
-    host::click_at(s, truediv(s.screen_width, two), truediv(s.screen_height, two));
+    host::click_at(s, x, y);
 }
 
 void graph_refresh(Session& s) {
     if (!s.live_stats()) return;
-    live_graph::update(s, s.setting(3), s.spins, s.balances, round2(s.bet_amount));
+    live_graph::update(s, [&] { return s.setting(3); }, s.spins, s.balances,
+                       [&] { return round2(s.bet_amount); });
 }
 
 bool spin_result(Session& s) {

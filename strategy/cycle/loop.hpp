@@ -23,9 +23,10 @@
 // runs (steps 13 to 15 are skipped).  The scan runs again at its place in the
 // next pass.
 //
-// A loop is one `Loop` value filled with its hooks; it adds nothing to the
-// cycle.  To add a loop: write its arm and blocks in a file of its own under
-// strategy/variants/, declare its `const Loop` in
+// A loop is one `Loop` value filled with its hooks, each field named at its
+// definition (designated initialisers; the hooks a loop lacks stay null); it
+// adds nothing to the cycle.  To add a loop: write its arm and blocks in a
+// file of its own under strategy/variants/, declare its `const Loop` in
 // strategy/variants/variant_loops.hpp, define it in its file, and point its
 // row of the dispatch (strategy/session/dispatch.hpp) at it.
 #pragma once
@@ -57,15 +58,14 @@ enum class LossForm {
 };
 
 struct Loop {
-    const char* name;                        // for readers and error messages
-    ScanPlace scan_place;
-    void (*number_set_scan)(Session&);       // steps 2 / 4; null with ScanPlace::None
-    Stake (*stake_arm)(Session&);            // step 8: bet_amount, stop test, placement, deduction
-    void (*cumul_update)(Session&);          // step 9; null outside the Dacro loops
-    void (*win_settlement)(Session&);        // step 13, covered result (clears pause_possibility itself)
-    LossForm loss_form;                      // step 13, uncovered result
-    void (*conservative_check)(Session&, Settled);  // step 14; null outside the Conservative loops
-    void (*set_switch)(Session&);            // step 15; null outside the F.T.W. loops
+    ScanPlace scan_place = ScanPlace::None;
+    void (*number_set_scan)(Session&) = nullptr;  // steps 2 / 4; null with ScanPlace::None
+    Stake (*stake_arm)(Session&) = nullptr;       // step 8: bet_amount, stop test, placement, deduction
+    void (*cumul_update)(Session&) = nullptr;     // step 9; null outside the Dacro loops
+    void (*win_settlement)(Session&) = nullptr;   // step 13, covered result (clears pause_possibility itself)
+    LossForm loss_form = LossForm::WithDouble;    // step 13, uncovered result
+    void (*conservative_check)(Session&, Settled) = nullptr;  // step 14; null outside the Conservative loops
+    void (*set_switch)(Session&) = nullptr;       // step 15; null outside the F.T.W. loops
 };
 
 }  // namespace orv::strategy

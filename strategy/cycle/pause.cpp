@@ -23,14 +23,14 @@ bool pause_due(const Session& s) {
 
 // The countdown's black-and-undo action is allowed from step 301 on, except on
 // the casino and tables whose sessions do not time out.
-bool keep_alive_allowed(const Session& s, Py_ssize_t i) {
+bool keep_alive_allowed(const Session& s, long long i) {
     return i > 300 && !values::equals(s.casino, "Stake_us") &&
            !values::equals(s.table, "Pragmatic Roulette Classic") &&
            !values::equals(s.table, "Instant Roulette");
 }
 
 // "MM:SS" of the time left at step i, each part at least two digits.
-object timer_label(const Session& s, Py_ssize_t i) {
+object timer_label(const Session& s, long long i) {
     object left = sub(mul(s.setting(1), integer(60)), integer(i));
     object parts = steal_or_throw(PyNumber_Divmod(left.ptr(), integer(60).ptr()));
     auto [minutes, seconds] = values::unpack2(parts);
@@ -38,13 +38,13 @@ object timer_label(const Session& s, Py_ssize_t i) {
     object mm = steal_or_throw(PyObject_Format(minutes.ptr(), two_digits.ptr()));
     object ss = steal_or_throw(PyObject_Format(seconds.ptr(), two_digits.ptr()));
     object colon = values::text(":");
-    return add(add(add(values::text("Pause: "), mm), colon), ss);
+    return add(add(mm, colon), ss);
 }
 
 void countdown(Session& s) {
     bool click = true;
-    Py_ssize_t steps = values::repeat_count(mul(s.setting(1), integer(60)));
-    for (Py_ssize_t i = 0; i < steps; ++i) {
+    values::Repeat steps(mul(s.setting(1), integer(60)));
+    for (long long i = 0; steps.next(); ++i) {
         if (keep_alive_allowed(s, i)) {
             if (host::is_light(s)) {
                 if (click) {
@@ -57,10 +57,12 @@ void countdown(Session& s) {
                 click = true;
             }
         }
-        live_graph::update(s, timer_label(s, i), s.spins, s.balances, s.bet_amount);
+        object label = timer_label(s, i);
+        live_graph::update(s, [&] { return add(values::text("Pause: "), label); }, s.spins, s.balances,
+                           s.bet_amount);
         host::sleep(s, 0.8);
     }
-    live_graph::update(s, s.setting(3), s.spins, s.balances, s.bet_amount);
+    live_graph::update(s, [&] { return s.setting(3); }, s.spins, s.balances, s.bet_amount);
 }
 
 }  // namespace
@@ -68,8 +70,8 @@ void countdown(Session& s) {
 void pause_break(Session& s) {
     if (!pause_due(s)) return;
     object chips = host::get_base_units(s);
-    object smallest = steal_or_throw(PyObject_CallOneArg(kept().min, chips.ptr()));
-    host::click_at_base_unit(s, smallest);
+    auto smallest = [&] { return steal_or_throw(PyObject_CallOneArg(kept().min, chips.ptr())); };
+    host::click_at_base_unit(s, smallest);  // min() after the operation's lookup
     if (s.live_stats()) countdown(s);
     if (!values::equals(s.table, "Instant Roulette")) {
         if (host::bet_time_closed(s)) host::can_I_bet(s);

@@ -13,8 +13,9 @@ constexpr const char* kParams[] = {"base_unit", "value"};
 
 object nearest_multiple(PyObject* self, long k, handle base_unit, handle value) {
     object unit_block = mul(integer(k), base_unit);
-    object quotient = truediv(value, unit_block);
+    // math.ceil(value / unit_block) * unit_block: the callee first.
     object ceil = Namespace(self).get(names::math).attr("ceil");
+    object quotient = truediv(value, unit_block);
     object nearest = mul(ceil(quotient), unit_block);
     return round2(nearest);
 }

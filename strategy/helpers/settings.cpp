@@ -2,27 +2,29 @@
 // the pause, minutes, mode and variant out of the decoded form data.
 #include "strategy/core/api.hpp"
 #include "strategy/core/pyops.hpp"
+#include "strategy/core/values.hpp"
 
 namespace orv::strategy {
 namespace {
 
 using namespace pyops;
 
+// A file whose __exit__ swallowed the decoding error leaves data unbound.
+[[noreturn]] void throw_unbound_data() {
+    PyErr_SetString(PyExc_UnboundLocalError,
+                    "cannot access local variable 'data' where it is not associated with a value");
+    throw py::error_already_set();
+}
+
 object read_settings(PyObject* self, handle file_path) {
     Namespace ns(self);
     object size = ns.get(names::os).attr("stat")(file_path).attr("st_size");
     if (eq(size, integer(0))) return py::none();
 
-    object file = steal_or_throw(
-        PyObject_CallFunction(kept().open, "Os", file_path.ptr(), "r"));
-    object data;
-    try {
-        data = ns.get(names::json).attr("load")(file);
-    } catch (py::error_already_set&) {
-        file.attr("close")();
-        throw;
-    }
-    file.attr("close")();
+    // with open(file_path, "r") as file: data = json.load(file)
+    object file = steal_or_throw(PyObject_CallFunction(kept().open, "Os", file_path.ptr(), "r"));
+    object data = values::with_block(file, [&](handle f) { return ns.get(names::json).attr("load")(f); });
+    if (!data) throw_unbound_data();
     return data;
 }
 
@@ -30,7 +32,7 @@ object pause_settings(handle data) {
     constexpr const char* keys[] = {"pause", "mins", "option_menu_mode", "option_menu_tandrel_pim"};
     py::tuple items(4);
     for (int i = 0; i < 4; ++i) items[i] = data.attr("get")(keys[i]);
-    return std::move(items);
+    return items;
 }
 
 }  // namespace

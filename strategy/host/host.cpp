@@ -9,6 +9,7 @@
 namespace orv::strategy {
 namespace {
 
+using host::Arg;
 using py::handle;
 using py::object;
 
@@ -69,9 +70,14 @@ object call(handle callable, std::initializer_list<handle> args, handle kwnames 
 
 object global(const Session& s, const Name& name) { return Namespace(s.self).get(name); }
 
-// Rovanta.<operation>(*args), the host module and its operation looked up now.
-object rovanta(const Session& s, const Name& operation, std::initializer_list<handle> args) {
-    return call(attribute(global(s, names::Rovanta), operation), args);
+// Rovanta.<operation>, looked up now.
+object operation(const Session& s, const Name& name) {
+    return attribute(global(s, names::Rovanta), name);
+}
+
+// Rovanta.<operation>(*args), for arguments that are values at hand.
+object rovanta(const Session& s, const Name& name, std::initializer_list<handle> args) {
+    return call(operation(s, name), args);
 }
 
 object module_call(const Session& s, const Name& module, const Name& function,
@@ -106,26 +112,39 @@ object get_base_units(const Session& s) {
     return rovanta(s, op::get_base_units, {s.casino, s.table, s.currency});
 }
 
-object find_best_combination(const Session& s, handle amount) {
-    return rovanta(s, op::find_best_combination, {s.casino, s.table, s.currency, amount, s.version});
+object find_best_combination(const Session& s, Arg amount) {
+    object f = operation(s, op::find_best_combination);
+    object value = amount.get();
+    return call(f, {s.casino, s.table, s.currency, value, s.version});
 }
 
-object optimize_bet_placement(const Session& s, handle total) {
+object optimize_bet_placement(const Session& s, Arg total) {
+    object f = operation(s, op::optimize_bet_placement);
     object corners = pyops::integer(5);
-    return rovanta(s, op::optimize_bet_placement,
-                   {s.casino, s.table, s.currency, corners, total, s.version});
+    object value = total.get();
+    return call(f, {s.casino, s.table, s.currency, corners, value, s.version});
 }
 
-void click_at(const Session& s, handle x, handle y) { rovanta(s, op::click_at, {x, y}); }
+void click_at(const Session& s, Arg x, Arg y) {
+    object f = operation(s, op::click_at);
+    object x_value = x.get();
+    object y_value = y.get();
+    call(f, {x_value, y_value});
+}
 
-void click_at_base_unit(const Session& s, handle chip) {
-    rovanta(s, op::click_at_base_unit,
-            {s.casino, s.table, s.currency, chip, s.balance, s.initial_balance, s.version});
+void click_at_base_unit(const Session& s, Arg chip) {
+    object f = operation(s, op::click_at_base_unit);
+    object value = chip.get();
+    call(f, {s.casino, s.table, s.currency, value, s.balance, s.initial_balance, s.version});
 }
 
 void click_on_number(const Session& s, handle n) { rovanta(s, op::click_on_number, {s.casino, s.table, n}); }
 
-void click_on_square(const Session& s, handle n) { rovanta(s, op::click_on_square, {s.casino, s.table, n}); }
+void click_on_square(const Session& s, Arg n) {
+    object f = operation(s, op::click_on_square);
+    object value = n.get();
+    call(f, {s.casino, s.table, value});
+}
 
 void click_on_black(const Session& s) { rovanta(s, op::click_on_black, {s.casino, s.table}); }
 
@@ -141,25 +160,35 @@ void click_at_double(const Session& s) {
     rovanta(s, op::click_at_double, {s.casino, s.table, s.initial_balance, s.version});
 }
 
-object format_time(const Session& s, handle seconds) { return rovanta(s, op::format_time, {seconds}); }
+object format_time(const Session& s, Arg seconds) {
+    object f = operation(s, op::format_time);
+    object value = seconds.get();
+    return call(f, {value});
+}
 
 void save_balance(const Session& s, handle values) { rovanta(s, op::save_balance, {values}); }
 
 void save_data(const Session& s, handle record) { rovanta(s, op::save_data, {record}); }
 
-void send_email(const Session& s, handle result, handle total_time, handle from_addr) {
+void send_email(const Session& s, handle result, handle total_time, Arg from_addr) {
     static PyObject* kwnames = nullptr;
     if (!kwnames) kwnames = steal_or_throw(Py_BuildValue("(s)", "from_addr")).release().ptr();
+    object f = operation(s, op::send_email);
     object variant = s.setting(3);
-    call(attribute(global(s, names::Rovanta), op::send_email),
+    object sender = from_addr.get();
+    call(f,
          {s.casino, s.table, s.to_addr, result, s.currency, s.base_unit, s.initial_balance, s.balance,
-          s.goal, total_time, variant, from_addr},
+          s.goal, total_time, variant, sender},
          kwnames);
 }
 
 void sleep(const Session& s, double seconds) { sleep(s, pyops::real(seconds)); }
 
-void sleep(const Session& s, handle seconds) { module_call(s, names::time, op::sleep, {seconds}); }
+void sleep(const Session& s, Arg seconds) {
+    object f = attribute(global(s, names::time), op::sleep);
+    object value = seconds.get();
+    call(f, {value});
+}
 
 object clock(const Session& s) { return module_call(s, names::time, op::time, {}); }
 
@@ -176,10 +205,11 @@ object getenv(const Session& s, const char* name, const char* default_value) {
     return module_call(s, names::os, op::getenv, {key, fallback});
 }
 
-object path_join(const Session& s, handle folder, const char* name) {
+object path_join(const Session& s, Arg folder, const char* name) {
+    object join = attribute(attribute(global(s, names::os), op::path), op::join);
+    object head = folder.get();
     object tail = values::text(name);
-    object os_path = attribute(global(s, names::os), op::path);
-    return call(attribute(os_path, op::join), {folder, tail});
+    return call(join, {head, tail});
 }
 
 void make_folders(const Session& s, handle path) {
@@ -220,20 +250,37 @@ object open_file(handle path, const char* mode) {
 
 namespace live_graph {
 
+namespace {
+
+// The window start-up opened; UnboundLocalError when it opened none.
+handle window(const Session& s) {
+    if (!s.live_graph) {
+        PyErr_SetString(PyExc_UnboundLocalError,
+                        "cannot access local variable 'live_graph' where it is not associated with a value");
+        throw py::error_already_set();
+    }
+    return s.live_graph;
+}
+
+}  // namespace
+
 void open(Session& s) {
-    object title = values::text("Live Stats");
-    object icon = values::text("assets/Rovanta_logo.ico");
-    object variant = s.setting(3);
     object window_class = attribute(global(s, names::Live_Graph), op::LiveGraph);
+    object title = values::text("Live Stats");
+    object variant = s.setting(3);
+    object icon = values::text("assets/Rovanta_logo.ico");
     s.live_graph = call(window_class, {title, variant, icon, s.initial_balance});
 }
 
-void update(const Session& s, handle label, handle spins, handle balances, handle bet) {
-    call(attribute(s.live_graph, op::update_graph), {label, spins, balances, bet});
-    call(attribute(s.live_graph, op::keep_alive), {});
+void update(const Session& s, host::Arg label, handle spins, handle balances, host::Arg bet) {
+    object update_graph = attribute(window(s), op::update_graph);
+    object label_value = label.get();
+    object bet_value = bet.get();
+    call(update_graph, {label_value, spins, balances, bet_value});
+    call(attribute(window(s), op::keep_alive), {});
 }
 
-void run(const Session& s) { call(attribute(s.live_graph, op::run), {}); }
+void run(const Session& s) { call(attribute(window(s), op::run), {}); }
 
 }  // namespace live_graph
 

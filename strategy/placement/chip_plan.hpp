@@ -23,7 +23,7 @@ void for_each_chip(py::handle unit_counts_dict, Body body) {
 // click_on_square on the corner anchored at winning_numbers[nb], then the
 // form's pause (none when `pause` is 0).
 inline void corner_click(Session& s, long nb, double pause) {
-    host::click_on_square(s, values::item(s.winning_numbers, nb));
+    host::click_on_square(s, [&] { return values::item(s.winning_numbers, nb); });
     if (pause != 0) host::sleep(s, pause);
 }
 

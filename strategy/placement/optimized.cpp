@@ -14,18 +14,18 @@ using chip_plan::corner_click;
 using chip_plan::for_each_chip;
 
 void old_way(Session& s, const OptimizedForm& form) {
-    object unit_counts_dict = host::find_best_combination(s, amount(s, form.per_corner));
+    object unit_counts_dict = host::find_best_combination(s, [&] { return amount(s, form.per_corner); });
     if (form.order == ChipOrder::ChipOuter) {
         for_each_chip(unit_counts_dict, [&](handle base_unit_1, handle count) {
             host::click_at_base_unit(s, base_unit_1);
             for (long nb : corner_indices)
-                for (Py_ssize_t c = values::repeat_count(count); c > 0; --c) corner_click(s, nb, form.pause);
+                for (values::Repeat turn(count); turn.next();) corner_click(s, nb, form.pause);
         });
     } else {
         for (long nb : corner_indices) {
             for_each_chip(unit_counts_dict, [&](handle base_unit_1, handle count) {
                 host::click_at_base_unit(s, base_unit_1);
-                for (Py_ssize_t c = values::repeat_count(count); c > 0; --c) corner_click(s, nb, form.pause);
+                for (values::Repeat turn(count); turn.next();) corner_click(s, nb, form.pause);
             });
         }
     }
@@ -33,7 +33,8 @@ void old_way(Session& s, const OptimizedForm& form) {
 
 void placement_plan(Session& s, const OptimizedForm& form) {
     // The host is asked a second time with equal arguments; that answer is the plan.
-    auto [bets, doubles] = values::unpack2(host::optimize_bet_placement(s, amount(s, form.total)));
+    auto [bets, doubles] =
+        values::unpack2(host::optimize_bet_placement(s, [&] { return amount(s, form.total); }));
     Py_ssize_t steps = PyObject_Length(bets.ptr());
     if (steps < 0) throw py::error_already_set();
     object zero = integer(0);
@@ -45,7 +46,7 @@ void placement_plan(Session& s, const OptimizedForm& form) {
         }
         object presses = values::item(doubles, static_cast<long>(i));
         if (ne(presses, zero)) {
-            for (Py_ssize_t p = values::repeat_count(presses); p > 0; --p) {
+            for (values::Repeat turn(presses); turn.next();) {
                 double_button_wait(s);
                 host::click_at_double(s);
             }
@@ -56,7 +57,7 @@ void placement_plan(Session& s, const OptimizedForm& form) {
 }  // namespace
 
 void optimized_corner_placement(Session& s, const OptimizedForm& form) {
-    object answer = host::optimize_bet_placement(s, amount(s, form.total));
+    object answer = host::optimize_bet_placement(s, [&] { return amount(s, form.total); });
     if (values::equals(answer, "Old way"))
         old_way(s, form);
     else

@@ -10,7 +10,9 @@ void repeat_stake(Session& s, RepeatForm form) {
     if (form == RepeatForm::Paced) host::sleep(s, 0.1);
 }
 
-void double_button_wait(Session& s) { host::sleep(s, values::equals(s.casino, "Stake_us") ? 0.5 : 0.2); }
+void double_button_wait(Session& s) {
+    host::sleep(s, [&] { return pyops::real(values::equals(s.casino, "Stake_us") ? 0.5 : 0.2); });
+}
 
 void repeat_and_double(Session& s) {
     host::click_at_repeat(s);

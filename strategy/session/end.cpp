@@ -34,7 +34,7 @@ void session_end(Session& s) {
     s.result = values::text(session_result(s));
 
     object end = host::clock(s);
-    object total_time = host::format_time(s, to_int(sub(end, s.start)));
+    object total_time = host::format_time(s, [&] { return to_int(sub(end, s.start)); });
     object formatted_date = host::today_text(s);
 
     host::save_balance(s, s.spins);
@@ -48,7 +48,7 @@ void session_end(Session& s) {
         session_record.append(field);
     host::save_data(s, session_record);
 
-    host::send_email(s, s.result, total_time, sender_address(s));
+    host::send_email(s, s.result, total_time, [&] { return sender_address(s); });
 
     if (s.live_stats()) live_graph::run(s);
 }

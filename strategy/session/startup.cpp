@@ -31,7 +31,8 @@ bool is_dacro(handle option) {
 }  // namespace
 
 void settings_acquisition(Session& s) {
-    object user_data_path = host::path_join(s, host::getenv(s, "APPDATA"), "Quintaro_Roulette");
+    object user_data_path =
+        host::path_join(s, [&] { return host::getenv(s, "APPDATA"); }, "Quintaro_Roulette");
     host::make_folders(s, user_data_path);
     object file_path = host::path_join(s, user_data_path, "form_data.txt");
 
@@ -102,7 +103,7 @@ void start_up(Session& s) {
         py::list first_spin, first_balance;
         first_spin.append(integer(0));
         first_balance.append(s.initial_balance);
-        live_graph::update(s, s.setting(3), first_spin, first_balance, integer(0));
+        live_graph::update(s, [&] { return s.setting(3); }, first_spin, first_balance, integer(0));
     }
 }
 

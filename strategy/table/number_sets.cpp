@@ -8,7 +8,7 @@ namespace orv::strategy {
 py::object number_list(const std::array<int, 20>& set) {
     py::list numbers;
     for (int n : set) numbers.append(pyops::integer(n));
-    return std::move(numbers);
+    return numbers;
 }
 
 bool is_inner_number(py::handle result, py::handle winning_numbers) {

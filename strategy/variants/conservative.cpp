@@ -8,15 +8,26 @@ namespace orv::strategy {
 
 using namespace pyops;
 
+namespace {
+
+// The net win of the next stake as the check weighs it, left to right:
+// (-bet_amount) + round(1.8 * bet_amount, 2) on the win side,
+// (-2 * bet_amount) + round(3.6 * bet_amount, 2) on the loss side.
+object weighed_net_win(const Session& s, Settled side) {
+    bool win = side == Settled::Win;
+    object staked = win ? neg(s.bet_amount) : mul(integer(-2), s.bet_amount);
+    object returned = round2(mul(real(win ? 1.8 : 3.6), s.bet_amount));
+    return add(staked, returned);
+}
+
+}  // namespace
+
 void conservative_check(Session& s, Settled side) {
     s.conservative_mode = false;
     s.difference = sub(s.last_balance, s.balance);
     s.difference = round2(s.difference);
     if (s.level < 4) return;
-    object net = side == Settled::Win
-                     ? add(neg(s.bet_amount), round2(mul(real(1.8), s.bet_amount)))
-                     : add(mul(integer(-2), s.bet_amount), round2(mul(real(3.6), s.bet_amount)));
-    if (gt(net, s.difference)) s.conservative_mode = true;
+    if (gt(weighed_net_win(s, side), s.difference)) s.conservative_mode = true;
 }
 
 void conservative_rebase(Session& s, const RebaseForm& form) {
@@ -35,11 +46,18 @@ object deficit(const Session& s) { return round2(sub(s.last_balance, s.balance))
 
 object base_units(const Session& s, long k) { return round2(mul(integer(k), s.base_unit)); }
 
+// deficit <= round(k * base_unit, 2), the deficit computed first.
+bool deficit_within(const Session& s, long k) {
+    object d = deficit(s);
+    object bound = base_units(s, k);
+    return le(d, bound);
+}
+
 }  // namespace
 
 bool drawdown_stake(Session& s, TenUnitPlacement ten_units) {
-    if (!le(deficit(s), base_units(s, 7))) return false;
-    if (le(deficit(s), base_units(s, 4))) {
+    if (!deficit_within(s, 7)) return false;
+    if (deficit_within(s, 4)) {
         s.bet_amount = base_units(s, 5);
         corner_placement(s, corner_forms::unit_main);
     } else {

@@ -95,27 +95,20 @@ Stake ftw_arm(Session& s) { return dacro_arm(s, optimized_forms::corner_outer); 
 }  // namespace
 
 const Loop dacro_1ab{
-    "Orv Dacro Tandrel Pim 1A/1B",
-    ScanPlace::None,
-    nullptr,
-    fixed_set_arm,
-    cumul_update,
-    win_settlement_corners,
-    LossForm::WithoutDouble,
-    nullptr,
-    nullptr,
+    .stake_arm = fixed_set_arm,
+    .cumul_update = cumul_update,
+    .win_settlement = win_settlement_corners,
+    .loss_form = LossForm::WithoutDouble,
 };
 
 const Loop dacro_ftw{
-    "Orv Dacro Tandrel Pim F.T.W.",
-    ScanPlace::InsideWindow,
-    number_set_scan,
-    ftw_arm,
-    cumul_update,
-    win_settlement_corners,
-    LossForm::WithoutDouble,
-    nullptr,
-    number_set_switch_end_rows,
+    .scan_place = ScanPlace::InsideWindow,
+    .number_set_scan = number_set_scan,
+    .stake_arm = ftw_arm,
+    .cumul_update = cumul_update,
+    .win_settlement = win_settlement_corners,
+    .loss_form = LossForm::WithoutDouble,
+    .set_switch = number_set_switch_end_rows,
 };
 
 }  // namespace orv::strategy

@@ -77,32 +77,46 @@ bool pattern_afresh_refused(Session& s) {
     return false;
 }
 
-// ---- "Agressive" ----------------------------------------------------------
-
-Stake agressive_arm(Session& s) {
-    if (s.level == 1 && !s.exchange) {
-        if (level_1_refused(s)) return Stake::Refused;
-    } else if (s.level == 1 && s.exchange) {  // not reached: exchange follows a loss
-        if (main_corners_afresh_refused(s, 20)) return Stake::Refused;
-    } else if (s.level == 2 && !s.exchange) {
-        if (level_2_refused(s)) return Stake::Refused;
-    } else if (s.level == 2 && s.exchange) {
-        if (main_corners_afresh_refused(s, 25)) return Stake::Refused;
-    } else if (s.level == 3 && !s.exchange) {
-        if (level_3_refused(s)) return Stake::Refused;
-    } else if (s.level == 3 && s.exchange) {
-        if (refused(s, units(s, 29), StopForm::TwentyNineUnit)) return Stake::Refused;
-        optimized_corner_placement(s, optimized_forms::twenty_five_29ths);
-        // can_i_repeat is never set here: a level-2 loss led to this arm.
-        if (!s.can_i_repeat) corner_placement(s, corner_forms::unit_middle);
-    } else if (!s.exchange) {
-        if (repeat_or_double_refused(s, StopForm::TwentyNineUnit)) return Stake::Refused;
-    } else {
-        if (pattern_afresh_refused(s)) return Stake::Refused;
+// Levels 1 and 2, the first four arms of both ladders' chains (without,
+// then with exchange).  The "Conservative" ladder marks the 29-unit pattern
+// (middle_coin) as its level-1 stakes start.
+enum class MiddleCoin { Kept, MarkedAtLevel1 };
+bool level_1_or_2_refused(Session& s, MiddleCoin middle_coin) {
+    if (s.level == 1) {
+        if (middle_coin == MiddleCoin::MarkedAtLevel1) s.middle_coin = true;
+        if (!s.exchange) return level_1_refused(s);
+        return main_corners_afresh_refused(s, 20);  // not reached: exchange follows a loss
     }
+    if (!s.exchange) return level_2_refused(s);
+    return main_corners_afresh_refused(s, 25);
+}
+
+// The arm of either ladder: levels 1 and 2 shared, the higher levels the
+// ladder's own (`higher`, true when refused), then the deduction.
+Stake ladder_arm(Session& s, MiddleCoin middle_coin, bool (*higher)(Session&)) {
+    bool refused_stake = s.level == 1 || s.level == 2 ? level_1_or_2_refused(s, middle_coin) : higher(s);
+    if (refused_stake) return Stake::Refused;
     settle_stake(s);
     return Stake::Placed;
 }
+
+// ---- "Agressive" ----------------------------------------------------------
+
+// Levels 3 and higher; true when refused.
+bool agressive_higher_refused(Session& s) {
+    if (s.level == 3 && !s.exchange) return level_3_refused(s);
+    if (s.level == 3) {
+        if (refused(s, units(s, 29), StopForm::TwentyNineUnit)) return true;
+        optimized_corner_placement(s, optimized_forms::twenty_five_29ths);
+        // can_i_repeat is never set here: a level-2 loss led to this arm.
+        if (!s.can_i_repeat) corner_placement(s, corner_forms::unit_middle);
+        return false;
+    }
+    if (!s.exchange) return repeat_or_double_refused(s, StopForm::TwentyNineUnit);
+    return pattern_afresh_refused(s);
+}
+
+Stake agressive_arm(Session& s) { return ladder_arm(s, MiddleCoin::Kept, agressive_higher_refused); }
 
 // Level 4 and higher of the "Agressive" loop, pause_possibility already
 // cleared: the 29-unit layout's return, 54/29 of the stake on an inner
@@ -118,53 +132,52 @@ void agressive_win(Session& s) { win_by_level(s, win_settlement_ftw_high); }
 
 // ---- "Conservative" -------------------------------------------------------
 
-Stake conservative_arm(Session& s) {
-    if (s.level == 1 && !s.exchange) {
-        s.middle_coin = true;
-        if (level_1_refused(s)) return Stake::Refused;
-    } else if (s.level == 1 && s.exchange) {  // not reached: exchange follows a loss
-        s.middle_coin = true;
-        if (main_corners_afresh_refused(s, 20)) return Stake::Refused;
-    } else if (s.level == 2 && !s.exchange) {
-        if (level_2_refused(s)) return Stake::Refused;
-    } else if (s.level == 2 && s.exchange) {
-        if (main_corners_afresh_refused(s, 25)) return Stake::Refused;
-    } else if (s.level == 3 && !s.exchange) {
-        if (!drawdown_stake(s, TenUnitPlacement::OptimizedPlacement) && level_3_refused(s))
-            return Stake::Refused;
-    } else if (s.level == 3 && s.exchange) {
-        if (!drawdown_stake(s, TenUnitPlacement::OptimizedPlacement)) {
-            if (refused(s, units(s, 29), StopForm::TwentyNineUnit)) return Stake::Refused;
-            if (s.can_i_repeat) {  // not reached: a level-2 loss led to this arm
-                corner_placement(s, corner_forms::five_units_main);
-            } else {
-                optimized_corner_placement(s, optimized_forms::base_unit);
-                corner_placement(s, corner_forms::unit_middle);
-            }
-        }
-    } else if (!s.exchange) {
-        if (s.conservative_mode) {
-            conservative_rebase(s, rebase_forms::five_corner);
-            if (limit_break(s, StopForm::FiveCorner) == Limit::Break) return Stake::Refused;
-            optimized_corner_placement(s, optimized_forms::whole_stake);
-        } else if (repeat_or_double_refused(s, StopForm::TwentyNineUnit)) {
-            return Stake::Refused;
-        }
-    } else if (s.conservative_mode) {
-        conservative_rebase(s, rebase_forms::twenty_nine_unit);
-        if (limit_break(s, StopForm::TwentyNineUnit) == Limit::Break) return Stake::Refused;
+// Level 3 with exchange and no drawdown stake: 29 units placed afresh.
+bool level_3_afresh_refused(Session& s) {
+    if (refused(s, units(s, 29), StopForm::TwentyNineUnit)) return true;
+    if (s.can_i_repeat) {  // not reached: a level-2 loss led to this arm
+        corner_placement(s, corner_forms::five_units_main);
+    } else {
+        optimized_corner_placement(s, optimized_forms::base_unit);
+        corner_placement(s, corner_forms::unit_middle);
+    }
+    return false;
+}
+
+// A re-based stake in `form`, tested under `stop`.  True when refused.
+bool rebased_refused(Session& s, const RebaseForm& form, StopForm stop) {
+    conservative_rebase(s, form);
+    return limit_break(s, stop) == Limit::Break;
+}
+
+// Levels 3 and higher; true when refused.
+bool conservative_higher_refused(Session& s) {
+    if (s.level == 3) {
+        if (drawdown_stake(s, TenUnitPlacement::OptimizedPlacement)) return false;
+        return s.exchange ? level_3_afresh_refused(s) : level_3_refused(s);
+    }
+    if (!s.exchange) {
+        if (!s.conservative_mode) return repeat_or_double_refused(s, StopForm::TwentyNineUnit);
+        if (rebased_refused(s, rebase_forms::five_corner, StopForm::FiveCorner)) return true;
+        optimized_corner_placement(s, optimized_forms::whole_stake);
+        return false;
+    }
+    if (s.conservative_mode) {
+        if (rebased_refused(s, rebase_forms::twenty_nine_unit, StopForm::TwentyNineUnit)) return true;
         optimized_corner_placement(s, optimized_forms::twenty_five_29ths);
         corner_placement(s, corner_forms::new_base_unit_middle);
-    } else if (s.middle_coin) {
-        if (pattern_afresh_refused(s)) return Stake::Refused;
-    } else {
-        // After a five-corner re-base: the doubled stake spread afresh over
-        // the main corners only.
-        if (refused(s, doubled_stake(s), StopForm::FiveCorner)) return Stake::Refused;
-        optimized_corner_placement(s, optimized_forms::whole_stake);
+        return false;
     }
-    settle_stake(s);
-    return Stake::Placed;
+    if (s.middle_coin) return pattern_afresh_refused(s);
+    // After a five-corner re-base: the doubled stake spread afresh over the
+    // main corners only.
+    if (refused(s, doubled_stake(s), StopForm::FiveCorner)) return true;
+    optimized_corner_placement(s, optimized_forms::whole_stake);
+    return false;
+}
+
+Stake conservative_arm(Session& s) {
+    return ladder_arm(s, MiddleCoin::MarkedAtLevel1, conservative_higher_refused);
 }
 
 void conservative_win(Session& s) { win_by_level(s, win_settlement_high); }
@@ -172,27 +185,22 @@ void conservative_win(Session& s) { win_by_level(s, win_settlement_high); }
 }  // namespace
 
 const Loop ftw_agressive{
-    "Orv Tandrel Pim F.T.W., Agressive",
-    ScanPlace::InsideWindow,
-    number_set_scan,
-    agressive_arm,
-    nullptr,
-    agressive_win,
-    LossForm::WithDouble,
-    nullptr,
-    number_set_switch,
+    .scan_place = ScanPlace::InsideWindow,
+    .number_set_scan = number_set_scan,
+    .stake_arm = agressive_arm,
+    .win_settlement = agressive_win,
+    .loss_form = LossForm::WithDouble,
+    .set_switch = number_set_switch,
 };
 
 const Loop ftw_conservative{
-    "Orv Tandrel Pim F.T.W., Conservative",
-    ScanPlace::BeforeOpening,
-    number_set_scan,
-    conservative_arm,
-    nullptr,
-    conservative_win,
-    LossForm::WithDouble,
-    conservative_check,
-    number_set_switch,
+    .scan_place = ScanPlace::BeforeOpening,
+    .number_set_scan = number_set_scan,
+    .stake_arm = conservative_arm,
+    .win_settlement = conservative_win,
+    .loss_form = LossForm::WithDouble,
+    .conservative_check = conservative_check,
+    .set_switch = number_set_switch,
 };
 
 }  // namespace orv::strategy

@@ -83,27 +83,16 @@ void conservative_win(Session& s) { win_by_level(s, win_settlement_high); }
 }  // namespace
 
 const Loop agressive_1ab{
-    "Orv Tandrel Pim 1A/1B, Agressive",
-    ScanPlace::None,
-    nullptr,
-    agressive_arm,
-    nullptr,
-    agressive_win,
-    LossForm::WithDouble,
-    nullptr,
-    nullptr,
+    .stake_arm = agressive_arm,
+    .win_settlement = agressive_win,
+    .loss_form = LossForm::WithDouble,
 };
 
 const Loop conservative_1ab{
-    "Orv Tandrel Pim 1A/1B, Conservative",
-    ScanPlace::None,
-    nullptr,
-    conservative_arm,
-    nullptr,
-    conservative_win,
-    LossForm::WithDouble,
-    conservative_check,
-    nullptr,
+    .stake_arm = conservative_arm,
+    .win_settlement = conservative_win,
+    .loss_form = LossForm::WithDouble,
+    .conservative_check = conservative_check,
 };
 
 }  // namespace orv::strategy
