@@ -23,6 +23,7 @@ import pytest
 from conftest import MODULE_DIR
 
 TEST_MODULE_DIR = os.path.join(os.path.dirname(MODULE_DIR), "test_modules")
+TESTS_DIR = os.path.dirname(os.path.abspath(__file__))
 
 WORDS = 624
 

@@ -1,11 +1,14 @@
 """Orv_Tandrel_Pim_Percentage and Orv_Tandrel_Pim_Optimal_Base_Unit."""
 import builtins
+import gc
 import random
 import signal
+import sys
 import time
 
 import pytest
 
+import reference_simulator
 from estimates_support import ScriptedRandom, interrupt_after, native
 
 pytestmark = pytest.mark.usefixtures("isolated")
@@ -125,12 +128,28 @@ def test_answer_is_the_left_operand_and_its_comparison_is_added(strategy, monkey
     assert strategy.Orv_Tandrel_Pim_Percentage(1, 100, 10, 50, None, True) == 200.0
 
 
-def test_simulator_looked_up_at_every_pass(strategy, monkeypatch):
+class CountingRandom:
+    """A `random` that is not the standard module (the draws go through the
+    interpreter) and draws from the standard generator, counting its draws."""
+
+    def __init__(self):
+        self.draws = 0
+
+    def choice(self, seq):
+        self.draws += 1
+        return random.choice(seq)
+
+
+@pytest.mark.parametrize("replace_random", [False, True], ids=["own simulator", "own simulator, random replaced"])
+def test_simulator_looked_up_at_every_pass(strategy, monkeypatch, replace_random):
     own = strategy.Orv_Tandrel_Pim_Simulator
+    counting = CountingRandom()
 
     def rebinding(n):
         if n == 4000:  # from here on the module's own simulator plays
             monkeypatch.setattr(strategy, "Orv_Tandrel_Pim_Simulator", own)
+            if replace_random:
+                monkeypatch.setattr(strategy, "random", counting)
         return "yes"
 
     stand_in = Simulator(rebinding)
@@ -139,9 +158,57 @@ def test_simulator_looked_up_at_every_pass(strategy, monkeypatch):
     result = strategy.Orv_Tandrel_Pim_Percentage(1, 100, 10, 50, None, True)
     after = random.getstate()
     random.setstate(before)
-    expected = 4000 + sum(own(1, 100, 10, 50) == "yes" for _ in range(6000))
+    expected = 4000 + sum(reference_simulator.simulator(1, 100, 10, 50) == "yes" for _ in range(6000))
     assert len(stand_in.calls) == 4000
     assert result == expected / 100 and random.getstate() == after
+    assert (counting.draws > 0) == replace_random
+
+
+def draws_since(state):
+    return native().draws_between(state[1], random.getstate()[1], 10**9)
+
+
+# Every session stakes 0 and answers "yes" at its first level-1 win.
+ALWAYS_YES = (0.004, 100, 0.14, 0.0)
+
+
+@pytest.mark.parametrize("road", ["native", "generic"])
+def test_a_finalizer_that_rebinds_the_simulator(strategy, monkeypatch, road):
+    # The collector frees a cycle whose finalizer rebinds the simulator while
+    # the estimate runs (on the native road when the generator's state is
+    # taken; on the generic road in the interpreter's draws): the pass under
+    # way ends as it began, the passes after it call what is bound then.
+    if road == "native" and sys.version_info >= (3, 12):
+        pytest.skip("from 3.12 on, collections wait for the next bytecode; the native road runs none")
+    if road == "generic":
+        monkeypatch.setattr(strategy, "random", CountingRandom())
+    before = random.getstate()
+    finalized, first_call = [], []
+    stand_in = Simulator(lambda n: first_call.append(draws_since(before)) or "no")
+
+    class Rebinds:
+        def __del__(self):
+            finalized.append(draws_since(before))
+            strategy.Orv_Tandrel_Pim_Simulator = stand_in  # the namespace is put back after the test
+
+    cycle = Rebinds()
+    cycle.cycle = cycle
+    del cycle
+    threshold = gc.get_threshold()
+    gc.set_threshold(1)
+    try:  # no allocation on the way in (the arguments by position)
+        result = strategy.Orv_Tandrel_Pim_Percentage(0.004, 100, 0.14, 0.0, None, True)
+    finally:
+        gc.set_threshold(*threshold)
+    assert len(finalized) == 1
+    # The own passes: those that ended before the finalizer ran, and the one under way.
+    random.setstate(before)
+    ends = []
+    while not ends or ends[-1] <= finalized[0]:
+        assert reference_simulator.simulator(*ALWAYS_YES) == "yes"
+        ends.append(draws_since(before))
+    assert result == len(ends) / 100 and len(stand_in.calls) == 10000 - len(ends)
+    assert first_call[0] == ends[-1]
 
 
 def test_simulator_missing_or_from_the_builtins(strategy, monkeypatch):
@@ -171,6 +238,7 @@ REAL = {
     "stop-loss below the first stake": ((1, 100, 50, 10), 0.0),
     "base unit 0.004 cannot lose": ((0.004, 100, 10, 50), 100.0),
     "base unit 0.004, stop-loss 0": ((0.004, 100.0, 1.0, 0.0), 100.0),
+    "base unit 0.0001: paid from level 3 on, every session ends": ((0.0001, 100.0, 10.0, 50.0), 100.0),
 }
 
 
@@ -190,7 +258,7 @@ def test_estimate_equals_10000_simulator_calls(strategy):
 
 def test_a_session_that_cannot_end_is_refused(strategy, capsys):
     before = random.getstate()
-    with pytest.raises(ValueError, match="cannot end in practice"):
+    with pytest.raises(ValueError, match="^this simulated session cannot end: "):
         strategy.Orv_Tandrel_Pim_Percentage(0, 100, 10, 50, None, False)
     assert random.getstate() == before and capsys.readouterr().out == PROBABILITY_LINE
 
@@ -212,13 +280,15 @@ def test_ctrl_c_stops_a_native_estimate(strategy):
     assert native().draws_between(before[1], random.getstate()[1], 10**10) > 0
 
 
-def test_replacements_by_a_signal_handler_take_effect_at_once(strategy):
+@pytest.mark.parametrize("replace_random", [True, False], ids=["simulator and random", "simulator only"])
+def test_replacements_by_a_signal_handler_take_effect_at_once(strategy, replace_random):
     stand_in = Simulator(lambda n: "no")
     wins = ScriptedRandom([7] * 200000)
 
     def handler(signum, frame):  # the namespace is put back after the test
         strategy.Orv_Tandrel_Pim_Simulator = stand_in
-        strategy.random = wins
+        if replace_random:
+            strategy.random = wins
 
     previous = signal.signal(signal.SIGINT, handler)
     try:
@@ -227,9 +297,9 @@ def test_replacements_by_a_signal_handler_take_effect_at_once(strategy):
         sender.wait()
     finally:
         signal.signal(signal.SIGINT, previous)
-    # The session under way when the handler ran went on with the scripted
-    # draws; the passes after it called the stand-in.
-    assert 0 < len(stand_in.calls) < 10000 and len(wins.log) > 0
+    # The session under way when the handler ran went on (with the scripted
+    # draws when `random` was replaced); the passes after it called the stand-in.
+    assert 0 < len(stand_in.calls) < 10000 and (len(wins.log) > 0) == replace_random
     assert result == round((10000 - len(stand_in.calls)) * 100 / 10000, 2)
 
 

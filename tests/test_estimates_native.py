@@ -9,7 +9,8 @@ import struct
 
 import pytest
 
-from estimates_support import block_state, draws_made, generic_random, native, state_drawing
+from conftest import run_python
+from estimates_support import TESTS_DIR, block_state, draws_made, generic_random, native, state_drawing
 
 pytestmark = pytest.mark.usefixtures("isolated")
 
@@ -246,6 +247,39 @@ def test_anything_patched_on_the_way_is_used(strategy, patch):
     assert strategy.Orv_Tandrel_Pim_Simulator(1, 100, 16, 100) == "yes" and draws_made() == 1
 
 
+def test_a_round_replaced_before_the_import_is_used(tmp_path):
+    # The module keeps the round that builtins holds at its import; a
+    # replacement there (cents rounded down) must reach every session.
+    code = """
+        import builtins, math, random
+        real_round = builtins.round
+
+        def round(x, n=None):
+            if type(x) is float and n == 2:
+                return math.floor(x * 100) / 100
+            return real_round(x) if n is None else real_round(x, n)
+
+        builtins.round = round
+        import Orv_Tandrel_Pim as strategy
+        import reference_simulator
+
+        for args in [(0.135, 100.0, 10.0, 50.0), (0.125, 99.99, 5.55, 33.33)]:
+            random.seed(repr(args))
+            before = random.getstate()
+            got = strategy.Orv_Tandrel_Pim_Percentage(*args, None, True)
+            after = random.getstate()
+            random.setstate(before)
+            expected = reference_simulator.percentage(*args)
+            assert (got, after) == (expected, random.getstate()), (args, got, expected)
+            random.setstate(before)
+            one = strategy.Orv_Tandrel_Pim_Simulator(*args), random.getstate()
+            random.setstate(before)
+            assert one == (reference_simulator.simulator(*args), random.getstate()), args
+        print("same")
+    """
+    assert run_python(code, path=[TESTS_DIR]).stdout == "same\n"
+
+
 def test_gauss_state_untouched(strategy):
     random.seed(3)
     random.gauss(0, 1)
@@ -302,8 +336,9 @@ def argument_sets():
         (123.45, 1e15, 1e3, 1e4), (0.1, 2.0**46, 3.0, 5.0),
         # Tiny units that still end.
         (0.004, 100.0, 1.0, 50.0), (0.0002, 100.0, 0.05, 50.0), (-0.004, 100.0, 10.0, 0.5),
+        (0.0001, 100.0, 0.5, 50.0), (-0.0001, 100.0, 10.0, 0.05),
         # Refused.
-        (0, 100, 10, 50), (1e-9, 100.0, 10.0, 50.0),
+        (0, 100, 10, 50), (5e-324, 100.0, 10.0, 50.0), (1e-300, 1e30, 1e20, 50.0),
     ]
     return sets
 
@@ -354,6 +389,25 @@ def test_sessions_handed_over_midway(strategy, monkeypatch, forced_draws, road, 
     expected = outcomes(strategy, monkeypatch, args, 1, "generic")
     assert (answers, after) == expected
     assert draws_made() == len(results)
+
+
+# Single simulator calls that run long: the first spins draw through the
+# generator's getrandbits, then its state is taken and drawn from here, and
+# handed back and taken again at each check for signals (every 2^18 spins).
+LONG_CALLS = {
+    "the state taken mid-session": ((0.0002, 100.0, 30.0, 50.0), 2048),
+    "and handed back at a check for signals": ((0.0002, 100.0, 3500.0, 50.0), 2**18),
+}
+
+
+@pytest.mark.parametrize("args, beyond", LONG_CALLS.values(), ids=LONG_CALLS.keys())
+def test_a_long_simulator_call(strategy, monkeypatch, helper, forced_draws, args, beyond):
+    random.seed(repr(args))
+    before = random.getstate()
+    native_road = outcomes(strategy, monkeypatch, args, 1, "native")
+    assert helper.draws_between(before[1], native_road[1][1], 10**7) > beyond
+    random.setstate(before)
+    assert native_road == outcomes(strategy, monkeypatch, args, 1, "generic")
 
 
 # --- the ORV_DRAWS setting ------------------------------------------------------

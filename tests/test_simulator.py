@@ -6,12 +6,15 @@ standard generator set to a state that draws the script (native draws), and
 the same state drawn through a stand-in `random` (the interpreter's path).
 """
 import math
+import operator
 import random
 import time
 import types
+from decimal import Decimal
 
 import pytest
 
+import reference_simulator
 from estimates_support import ScriptedRandom, draws_made, generic_random, interrupt_after, state_drawing
 
 pytestmark = pytest.mark.usefixtures("isolated")
@@ -128,6 +131,84 @@ def test_values_round_rejects(strategy, monkeypatch, args, error):
     assert scripted.log == []
 
 
+class Logged:
+    """A number that logs every operation made on it, and on the numbers made
+    from it, in the order the operations are made."""
+
+    def __init__(self, value, log):
+        self.value, self.log = value, log
+
+    def _op(self, name, other, fn, wrap=True):
+        other_value = other.value if isinstance(other, Logged) else other
+        self.log.append((name, self.value, other_value))
+        result = fn(self.value, other_value)
+        return Logged(result, self.log) if wrap else result
+
+    def __round__(self, digits=None):
+        return self._op("round", digits, round)
+
+    def __repr__(self):
+        return f"Logged({self.value!r})"
+
+    __hash__ = None
+
+
+def _logged_operator(name, fn, wrap):
+    setattr(Logged, f"__{name}__", lambda self, other: self._op(name, other, fn, wrap))
+
+
+for _name, _fn in (("add", operator.add), ("sub", operator.sub), ("mul", operator.mul),
+                   ("radd", lambda a, b: b + a), ("rsub", lambda a, b: b - a), ("rmul", lambda a, b: b * a)):
+    _logged_operator(_name, _fn, True)
+for _name in ("lt", "le", "gt", "ge", "eq", "ne"):
+    _logged_operator(_name, getattr(operator, _name), False)
+
+
+def logged_session(simulator, random_owner, monkeypatch, values, results):
+    """`simulator` on the four `values`, those given as ("L", v) made Logged,
+    with the draws `results`: (answer or error, operation log, draws left)."""
+    log = []
+    args = [Logged(v[1], log) if isinstance(v, tuple) else v for v in values]
+    scripted = ScriptedRandom(results)
+    monkeypatch.setattr(random_owner, "random", scripted)
+    try:
+        outcome = simulator(*args)
+    except Exception as error:
+        outcome = (type(error), str(error))
+    return outcome, log, scripted.results
+
+
+L = "L"
+# Money values of which some log their operations, and the draws.
+LOGGED = {
+    "all four, one win": (((L, 1), (L, 100), (L, 16), (L, 100)), [7]),
+    "all four, level 5 and an edge number": (((L, 1), (L, 1000), (L, 8), (L, 1000)), [0, 0, 0, 7, 4]),
+    "balance and stop-loss: the stop test's two sides": ((1.0, (L, 100.0), 10.0, (L, 19.0)), []),
+    "balance and stop-loss, a few spins": ((0.5, (L, 100.0), 10.0, (L, 20.0)), [0, 0, 7, 0, 0, 0, 0, 0]),
+    "base unit only": (((L, 0.125), 100.0, 2.1, 50.0), [0, 7, 7]),
+    "goal only": ((1, 100, (L, 16.5), 100), [7, 0, 7]),
+    "a base unit rounding to 0": (((L, 0.004), 100.0, 0.14, 0.0), [0, 7]),
+}
+
+
+@pytest.mark.parametrize("values, results", LOGGED.values(), ids=LOGGED.keys())
+def test_operations_left_to_right_as_the_interpreter(strategy, monkeypatch, values, results):
+    got = logged_session(strategy.Orv_Tandrel_Pim_Simulator, strategy, monkeypatch, values, results)
+    expected = logged_session(reference_simulator.simulator, reference_simulator, monkeypatch, values, results)
+    assert got == expected and got[1]
+
+
+def test_the_left_operand_fails_first(strategy):
+    # float - Decimal raises TypeError on the stop test's left side before
+    # its right side, 1405.0 - 10**400, would raise OverflowError.
+    args = (Decimal("0.5"), 1405.0, 2.555, 10**400)
+    with pytest.raises(TypeError) as expected:
+        reference_simulator.simulator(*args)
+    with pytest.raises(TypeError) as got:
+        strategy.Orv_Tandrel_Pim_Simulator(*args)
+    assert str(got.value) == str(expected.value)
+
+
 def test_failing_draws(strategy, monkeypatch):
     monkeypatch.delattr(strategy, "random")
     with pytest.raises(NameError, match=r"^name 'random' is not defined$"):
@@ -154,28 +235,32 @@ def test_random_from_the_builtins(strategy, monkeypatch):
     assert strategy.Orv_Tandrel_Pim_Simulator(1, 100, 16, 100) == "yes"
 
 
-# Sessions that cannot end are refused before their first draw.
+# Sessions that cannot end are refused before their first draw: every stake
+# rounds to 0 and no win can bring the balance to either end.
 REFUSED = {
     "base unit 0": (0, 100, 10, 50),
     "base unit 0.0, stop-loss 0": (0.0, 100.0, 10.0, 0.0),
     "base unit -0.0": (-0.0, 100.0, 10.0, 50.0),
-    "base unit whose level-1 payout rounds to 0": (0.0001, 100, 10, 50),
-    "negative one": (-0.0001, 100, 10, 50),
+    "base unit 0 with a NaN stop-loss": (0.0, 100.0, 10.0, NAN),
+    "base unit 0, int balance beyond a double": (0, 10**400, 10, 50),
+    "no payout before the arithmetic overflows": (5e-324, 100.0, 10.0, 50.0),
+    "no payout moves a balance of 1e30": (1e-300, 1e30, 1e20, 50.0),
     "positive payouts, infinite goal": (0.004, 100, INF, 50),
     "negative payouts, infinite stop-loss": (-0.004, 100, 10, INF),
     "negative payouts, NaN stop-loss": (-0.004, 100.0, 10.0, NAN),
-    "base unit 0 with a NaN stop-loss": (0.0, 100.0, 10.0, NAN),
 }
 
 
 @pytest.mark.parametrize("road", ROADS)
 @pytest.mark.parametrize("args", REFUSED.values(), ids=REFUSED.keys())
 def test_sessions_that_cannot_end_are_refused(strategy, monkeypatch, road, args):
-    with pytest.raises(ValueError, match=r"^this simulated session cannot end in practice: with a base unit of "):
+    with pytest.raises(ValueError, match=r"^this simulated session cannot end: with a base unit of .* every stake "
+                                         r"rounds to 0, "):
         play(strategy, monkeypatch, road, args, [])
 
 
-# The same kinds of values where the session does end.
+# The same kinds of values where the session does end, however rarely its
+# wins pay: they are played.
 ENDING = {
     "base unit 0, goal 0": ((0, 100, 0, 50), [], "yes"),
     "base unit 0, negative stop-loss": ((0, 100, 10, -1), [], "no"),
@@ -183,6 +268,11 @@ ENDING = {
     "base unit 0.004 with a stop-loss of 0": ((0.004, 100, 0.14, 0), [0, 7], "yes"),
     "payout 0.01 from level 1": ((0.0002, 100, 0.02, 50), [7, 7], "yes"),
     "negative 0.004 falls to the stop-loss": ((-0.004, 100, 10, 0.1), [7], "no"),
+    "base unit 0.0001: the first payout at level 3": ((0.0001, 100, 0.01, 50), [0, 0, 7], "yes"),
+    "base unit -0.0001: a level-3 win falls to the stop-loss": ((-0.0001, 100, 10, 0), [0, 0, 7], "no"),
+    "base unit 1e-6: the first payout at level 10": ((1e-6, 100.0, 0.01, 50.0), [0] * 9 + [7], "yes"),
+    "a balance of 2^53: the first payout it keeps at level 11": ((0.0001, 2.0**53, 2.0, 50.0), [0] * 10 + [7],
+                                                                 "yes"),
 }
 
 
@@ -190,6 +280,14 @@ ENDING = {
 @pytest.mark.parametrize("args, results, answer", ENDING.values(), ids=ENDING.keys())
 def test_sessions_near_the_refusal_still_end(strategy, monkeypatch, road, args, results, answer):
     assert play(strategy, monkeypatch, road, args, results) == answer
+
+
+def test_a_base_unit_of_1e6_is_played(strategy):
+    # Its first payout, 0.01, comes from a win at level 10: about a million
+    # spins to a goal of 5.
+    before = random.getstate()
+    assert strategy.Orv_Tandrel_Pim_Simulator(1e-6, 100.0, 5.0, 50.0) == "yes"
+    assert random.getstate() != before
 
 
 def test_ctrl_c_stops_an_endless_generic_session(strategy, monkeypatch):

@@ -1,7 +1,9 @@
 // The session over the interpreter's objects: every amount is whatever the
 // interpreter's arithmetic makes of the arguments, every rounding the kept
 // round, every draw random.choice(range(37)) through the module global.
+#include "strategy/estimates/interpreter_runs.hpp"
 #include "strategy/estimates/session.hpp"
+#include "strategy/table/ladder_1a.hpp"
 #include "strategy/table/number_sets.hpp"
 
 #include <limits>
@@ -23,23 +25,60 @@ object draw(const Namespace& globals) {
     return steal_or_throw(PyObject_CallOneArg(choice.ptr(), numbers.ptr()));
 }
 
-// 2^(level-3) * multiple, as an exact int.
-object doubled(long multiple, long long level) {
-    return steal_or_throw(PyNumber_Lshift(integer(multiple).ptr(), integer(level - 3).ptr()));
+using ladder_1a::first_doubling_level;
+
+// 2^(level-3) * units, as an exact int.
+object doubled(long long units, long long level) {
+    return steal_or_throw(PyNumber_Lshift(integer(units).ptr(), integer(level - 3).ptr()));
 }
 
 object payout(handle base_unit, long long level, bool inner) {
-    if (level == 1) return round2(mul(integer(36), base_unit));
-    if (level == 2) return round2(mul(integer(45), base_unit));
-    return round2(mul(doubled(inner ? 54 : 45, level), base_unit));
+    if (level < first_doubling_level)
+        return round2(mul(integer(ladder_1a::paid_units(ladder_1a::fixed_levels[level - 1], inner)), base_unit));
+    return round2(mul(doubled(ladder_1a::paid_units(ladder_1a::doubling_base, inner), level), base_unit));
 }
 
-[[noreturn]] void refuse(const char* why, handle base_unit) {
-    PyErr_Format(PyExc_ValueError,
-                 "this simulated session cannot end in practice: with a base unit of %R every "
-                 "stake rounds to 0, %s",
-                 base_unit.ptr(), why);
-    throw py::error_already_set();
+bool every_win_resets(long long level) {
+    return level < first_doubling_level && ladder_1a::fixed_levels[level - 1].win_resets;
+}
+
+bool exact_number(handle value) { return PyFloat_CheckExact(value.ptr()) || PyLong_CheckExact(value.ptr()); }
+
+bool is_positive_infinity(handle value) {
+    return PyFloat_CheckExact(value.ptr()) && PyFloat_AS_DOUBLE(value.ptr()) == std::numeric_limits<double>::infinity();
+}
+
+bool is_minus_infinity_or_nan(handle value) {
+    return PyFloat_CheckExact(value.ptr()) && !(PyFloat_AS_DOUBLE(value.ptr()) > -std::numeric_limits<double>::infinity());
+}
+
+// An exact int or float as a double; an int beyond a double's range as the
+// largest double of its sign (it is only ever the balance of a session with
+// an int unit of 0, whose payouts are all 0).
+double as_double(handle value) {
+    if (PyFloat_CheckExact(value.ptr())) return PyFloat_AS_DOUBLE(value.ptr());
+    const double d = PyLong_AsDouble(value.ptr());
+    if (d == -1.0 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();
+        const double largest = std::numeric_limits<double>::max();
+        return lt(value, integer(0)) ? -largest : largest;
+    }
+    return d;
+}
+
+// The check for an end, once the first spin has passed its stop test.  It is
+// made only on exact ints and floats and with the real round, whose
+// operations have no effects to observe; any other session plays on.
+void refuse_if_endless(const GenericSession& s) {
+    if (!is_builtins_function(kept().round, "round")) return;
+    for (const object* value : {&s.base_unit, &s.balance, &s.initial_balance, &s.goal, &s.max_loss})
+        if (!exact_number(*value)) return;
+    object target = add(s.initial_balance, s.goal);
+    object stop_bound = sub(s.initial_balance, s.max_loss);
+    const char* reason = endless_reason(as_double(s.base_unit), as_double(s.balance), is_positive_infinity(target),
+                                        is_minus_infinity_or_nan(stop_bound));
+    if (reason) refuse_endless(s.base_unit.ptr(), reason);
 }
 
 }  // namespace
@@ -52,29 +91,12 @@ object answer(bool yes) {
 
 object fresh_stake(handle base_unit, long long level) {
     object unit = round2(base_unit);
-    if (level == 1) return mul(integer(20), unit);
-    if (level == 2) return mul(integer(25), unit);
-    return mul(doubled(29, level), unit);
-}
-
-void refuse_endless_session(handle base_unit, handle initial_balance, handle goal, handle max_loss) {
-    object zero = integer(0);
-    if (!eq(round2(base_unit), zero)) return;
-    object first_payout = round2(mul(integer(36), base_unit));
-    if (eq(first_payout, zero))
-        refuse("and so does the payout of a win at level 1: the balance could move only on rare wins at "
-               "higher levels, if ever",
-               base_unit);
-    const double infinity = std::numeric_limits<double>::infinity();
-    if (gt(first_payout, zero) && eq(add(initial_balance, goal), real(infinity)))
-        refuse("and the payouts can never raise the balance to an infinite target", base_unit);
-    if (lt(first_payout, zero) && !gt(sub(initial_balance, max_loss), real(-infinity)))
-        refuse("the payouts only lower the balance, and the stop-loss bound (initial_balance - "
-               "max_loss) is minus infinity or NaN, so it is never passed",
-               base_unit);
+    if (level < first_doubling_level) return mul(integer(ladder_1a::fixed_levels[level - 1].stake), unit);
+    return mul(doubled(ladder_1a::doubling_base.stake, level), unit);
 }
 
 GenericSession start_generic(const SessionArgs& args) {
+    interpreter_may_run();
     GenericSession s;
     s.base_unit = py::reinterpret_borrow<object>(args.base_unit);
     s.initial_balance = round2(args.initial_balance);
@@ -87,17 +109,20 @@ GenericSession start_generic(const SessionArgs& args) {
 }
 
 bool finish_generic(PyObject* module, GenericSession& s) {
+    interpreter_may_run();
     Namespace globals(module);
     object winning_numbers = number_list(numbers_1A);
     for (;;) {
         if (PyErr_CheckSignals() < 0) throw py::error_already_set();
         if (!lt(s.balance, add(s.initial_balance, s.goal))) break;
 
-        if (s.level <= 3 || s.can_i_double) s.bet_amount = fresh_stake(s.base_unit, s.level);
-        if (lt(sub(s.balance, s.bet_amount), sub(s.initial_balance, s.max_loss))) break;
+        if (s.level < first_doubling_level || s.can_i_double) s.bet_amount = fresh_stake(s.base_unit, s.level);
+        object left = sub(s.balance, s.bet_amount);  // operands left to right, as the interpreter
+        object stop_bound = sub(s.initial_balance, s.max_loss);
+        if (lt(left, stop_bound)) break;
         if (!s.checked) {
             s.checked = true;
-            refuse_endless_session(s.base_unit, s.initial_balance, s.goal, s.max_loss);
+            refuse_if_endless(s);
         }
         s.balance = round2(sub(s.balance, round2(s.bet_amount)));
 
@@ -107,10 +132,10 @@ bool finish_generic(PyObject* module, GenericSession& s) {
             s.can_i_double = true;
             continue;
         }
-        if (s.level >= 4) s.can_i_double = false;
+        if (s.level >= first_doubling_level) s.can_i_double = false;
         const bool inner = s.level >= 3 ? is_inner_number(result, winning_numbers) : true;
         s.balance = round2(add(s.balance, payout(s.base_unit, s.level, inner)));
-        if (s.level <= 2 || ge(s.balance, s.last_balance)) {
+        if (every_win_resets(s.level) || ge(s.balance, s.last_balance)) {
             s.last_balance = round2(s.balance);
             s.level = 1;
         }

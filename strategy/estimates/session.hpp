@@ -8,6 +8,7 @@
 // wherever it would not.
 #pragma once
 
+#include "strategy/estimates/borrowed_draws.hpp"
 #include "strategy/estimates/standard_draws.hpp"
 #include "strategy/core/pyops.hpp"
 
@@ -47,23 +48,29 @@ bool finish_generic(PyObject* module, GenericSession& session);
 // then 2^(level-3) * 29 units, of round(base_unit, 2).
 py::object fresh_stake(py::handle base_unit, long long level);
 
-// Raises ValueError when the session, whose first spin has just passed its
-// stop test, cannot end in practice: every stake rounds to 0
-// (round(base_unit, 2) == 0) so only payouts move the balance, and either a
-// win at level 1 pays 0 too (round(36 * base_unit, 2) == 0: the balance
-// could move only on wins after two or more losses in a row, if ever), or
-// the payouts are positive and the target initial_balance + goal is
-// infinite, or they are negative and the stop-loss bound
-// initial_balance - max_loss is minus infinity or NaN.  The other three
-// values are the session's rounded ones.
-void refuse_endless_session(py::handle base_unit, py::handle initial_balance, py::handle goal,
-                            py::handle max_loss);
+// A session whose every stake rounds to 0 (round(base_unit, 2) == 0) moves
+// its balance by payouts alone, so its first spin's stop test and loop test
+// give the same answers at every later spin until a win moves the balance.
+// endless_reason() tells why such a session cannot end, or gives null when
+// it can or when its stakes do not all round to 0.  It cannot end when no
+// win at any level moves `balance` (base unit 0 included, or payouts too
+// small for a balance this large, up to the level from which the payout's
+// 54 * 2^(level-3) no longer fits a double and the interpreter's int * float
+// raises); when the payouts only raise the balance and the target
+// initial_balance + goal is +infinity; or when they only lower it and the
+// stop-loss bound initial_balance - max_loss is -infinity or NaN.  `unit`
+// is base_unit and `balance` the session's balance, as doubles.
+const char* endless_reason(double unit, double balance, bool infinite_target, bool bound_never_passed);
+
+// Raises the ValueError for a session that cannot end, naming `base_unit`.
+[[noreturn]] void refuse_endless(PyObject* base_unit, const char* reason);
 
 // The module's two answers.
 py::object answer(bool yes);
 PyObject* yes_string();
 
 struct NativeArgs;
+struct Batch;
 
 // Simulated sessions with the same arguments, one after another: natively
 // when the arguments and the draws allow it, generically otherwise.  The
@@ -78,17 +85,29 @@ public:
 
     // One session; true for "yes".
     bool play();
+    // Up to `passes` sessions, one after another, as passes of an estimate
+    // that finds the module's own simulator bound at each: it stops after the
+    // session during which interpreter code may have run (something may have
+    // been rebound).  Returns the number of "yes"; `played` the sessions played.
+    long long play(long long passes, long long& played);
     void pause() { draws_.release(); }
 
 private:
-    bool play_native();
+    bool native_draws();
+    void check_for_an_end(const NativeArgs& a);
+    void play_native(Batch& batch);
 
     PyObject* module_;
     SessionArgs args_;
     NativeDraws draws_;
+    BorrowedDraws borrowed_;
     std::unique_ptr<NativeArgs> native_;
     bool native_known_ = false;
+    bool end_checked_ = false;
+    bool borrowing_ = false;                 // borrowed_ is bound to the standard generator
+    unsigned long long borrowed_runs_ = 0;   // interpreter_runs() when borrowed_ was checked
     long long spins_to_signal_check_;
+    long long borrowed_left_;                // spins that may still draw through getrandbits
 };
 
 }  // namespace orv::strategy::estimates

@@ -1,6 +1,7 @@
 #include "strategy/estimates/standard_draws.hpp"
 
 #include "strategy/estimates/draws_setting.hpp"
+#include "strategy/estimates/interpreter_runs.hpp"
 
 #include <cstring>
 
@@ -41,15 +42,6 @@ bool is_own_method(PyObject* descriptor, PyTypeObject* owner, const char* name) 
     return PyDescr_TYPE(method) == owner && std::strcmp(method->d_method->ml_name, name) == 0;
 }
 
-// The builtin len of the builtins module.
-bool is_builtin_len(PyObject* value) {
-    if (!value || !Py_IS_TYPE(value, &PyCFunction_Type)) return false;
-    PyObject* builtins = PyImport_AddModule("builtins");  // borrowed
-    if (!builtins) throw py::error_already_set();
-    auto* function = reinterpret_cast<PyCFunctionObject*>(value);
-    return PyCFunction_GET_SELF(value) == builtins && std::strcmp(function->m_ml->ml_name, "len") == 0;
-}
-
 // A function of the random module's own source, as the module defines it:
 // a plain function of that module's globals, its code named `qualname`, no
 // defaults and no closure.
@@ -70,9 +62,8 @@ bool is_random_function(PyObject* f, PyObject* random_globals, const char* qualn
     return true;
 }
 
-// The standard generator instance (borrowed) when random.choice(range(37))
-// through the module global `random` of `module` is the standard draw;
-// null when anything on the way differs.
+}  // namespace
+
 PyObject* standard_generator(PyObject* module) {
     if (!kKnownRandomModule) return nullptr;
     if (kept().range != reinterpret_cast<PyObject*>(&PyRange_Type)) return nullptr;
@@ -110,15 +101,24 @@ PyObject* standard_generator(PyObject* module) {
         !is_own_method(item(base->tp_dict, kGetstate), base, "getstate") ||
         !is_own_method(item(base->tp_dict, kSetstate), base, "setstate"))
         return nullptr;
+    // The instance's dict is made on its first request, an allocation where a
+    // collection (and a finalizer) may run: once per instance.
+    static PyObject* dict_requested_of = nullptr;
+    if (generator != dict_requested_of) {
+        interpreter_may_run();
+        dict_requested_of = generator;
+    }
     py::object instance_dict = steal_or_throw(PyObject_GenericGetDict(generator, nullptr));
     if (item(instance_dict.ptr(), kRandbelow) || item(instance_dict.ptr(), kGetrandbits)) return nullptr;
 
     // choice() calls len(seq): the random module's globals, then its builtins.
     if (item(random_globals, kLen)) return nullptr;
     PyObject* builtins = reinterpret_cast<PyFunctionObject*>(PyMethod_GET_FUNCTION(choice))->func_builtins;
-    if (!builtins || !PyDict_Check(builtins) || !is_builtin_len(item(builtins, kLen))) return nullptr;
+    if (!builtins || !PyDict_Check(builtins) || !is_builtins_function(item(builtins, kLen), "len")) return nullptr;
     return generator;
 }
+
+namespace {
 
 PyObject* state_method(PyObject* generator, const Name& name) {
     return item(Py_TYPE(generator)->tp_base->tp_dict, name);  // checked by standard_generator
@@ -165,6 +165,21 @@ void write_state(PyObject* generator, const Mt19937& engine) {
 
 }  // namespace
 
+bool is_builtins_function(PyObject* value, const char* name) {
+    if (!value || !Py_IS_TYPE(value, &PyCFunction_Type)) return false;
+    // Found once: the builtins module lives as long as the interpreter, and
+    // the look-up allocates (a weak reference, on 3.11), so that a collection
+    // may run there.
+    static PyObject* builtins = nullptr;  // borrowed
+    if (!builtins) {
+        interpreter_may_run();
+        builtins = PyImport_AddModule("builtins");
+        if (!builtins) throw py::error_already_set();
+    }
+    auto* function = reinterpret_cast<PyCFunctionObject*>(value);
+    return PyCFunction_GET_SELF(value) == builtins && std::strcmp(function->m_ml->ml_name, name) == 0;
+}
+
 NativeDraws::~NativeDraws() {
     if (!held_) return;
     PyObject *type, *value, *traceback;
@@ -181,6 +196,7 @@ NativeDraws::~NativeDraws() {
 }
 
 bool NativeDraws::take() {
+    interpreter_may_run();
     PyObject* generator = standard_generator(module_);
     if (!generator) return false;
     engine_.use(refill_setting());
@@ -192,6 +208,7 @@ bool NativeDraws::take() {
 
 void NativeDraws::release() {
     if (!held_) return;
+    interpreter_may_run();
     held_ = false;
     py::object generator = std::move(generator_);
     write_state(generator.ptr(), engine_);

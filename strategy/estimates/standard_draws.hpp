@@ -16,6 +16,16 @@
 
 namespace orv::strategy::estimates {
 
+// Whether `value` is the builtins module's own function `name` (the real
+// len, or the kept round: the native road computes round(x, 2) itself only
+// when the kept round is the real one).
+bool is_builtins_function(PyObject* value, const char* name);
+
+// The standard generator instance (borrowed) when random.choice(range(37))
+// through the module global `random` of `module` is the standard draw, its
+// getrandbits the C generator's own; null when anything on the way differs.
+PyObject* standard_generator(PyObject* module);
+
 class NativeDraws {
 public:
     explicit NativeDraws(PyObject* module) : module_(module) {}

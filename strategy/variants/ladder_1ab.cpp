@@ -4,6 +4,7 @@
 // level 3, re-based stakes from level 4).
 #include "strategy/variants/arms.hpp"
 #include "strategy/variants/conservative.hpp"
+#include "strategy/table/ladder_1a.hpp"
 #include "strategy/variants/variant_loops.hpp"
 #include "strategy/variants/settlement.hpp"
 
@@ -17,25 +18,26 @@ using arms::repeat_or_double_refused;
 using arms::units;
 
 Stake agressive_arm(Session& s) {
+    using ladder_1a::fixed_levels;
     if (s.level == 1) {
-        if (refused(s, units(s, 20), StopForm::StraightUp)) return Stake::Refused;
+        if (refused(s, units(s, fixed_levels[0].stake), StopForm::StraightUp)) return Stake::Refused;
         if (s.win_from_first_level)
             repeat_stake(s, RepeatForm::Plain);
         else
             straight_up_placement(s);
     } else if (s.level == 2) {
-        if (refused(s, units(s, 25), StopForm::StraightUp)) return Stake::Refused;
+        if (refused(s, units(s, fixed_levels[1].stake), StopForm::StraightUp)) return Stake::Refused;
         repeat_stake(s, RepeatForm::Paced);
         corner_placement(s, corner_forms::unit_main);
     } else if (s.level == 3) {
-        if (refused(s, units(s, 29), StopForm::StraightUp)) return Stake::Refused;
+        if (refused(s, units(s, fixed_levels[2].stake), StopForm::StraightUp)) return Stake::Refused;
         repeat_stake(s, RepeatForm::Paced);
         if (!s.can_i_repeat) corner_placement(s, corner_forms::unit_middle);
     } else if (!s.can_i_double) {
         if (refused(s, s.bet_amount, StopForm::DoubledStraightUp)) return Stake::Refused;
         repeat_stake(s, RepeatForm::Plain);
     } else {
-        object doubled = mul(mul(pyops::pow(integer(2), integer(s.level - 3)), integer(29)),
+        object doubled = mul(mul(pyops::pow(integer(2), integer(s.level - 3)), integer(ladder_1a::doubling_base.stake)),
                              round2(s.base_unit));
         if (refused(s, doubled, StopForm::DoubledStraightUp)) return Stake::Refused;
         repeat_and_double(s);

@@ -1,6 +1,7 @@
 #include "strategy/variants/settlement.hpp"
 
 #include "strategy/core/pyops.hpp"
+#include "strategy/table/ladder_1a.hpp"
 #include "strategy/table/number_sets.hpp"
 
 namespace orv::strategy {
@@ -29,19 +30,20 @@ bool cycle_recovery(Session& s) {
 }
 
 void win_settlement_low(Session& s) {
+    using ladder_1a::fixed_levels;
     if (s.level == 1) {
-        credit(s, units_of_base(s, integer(36)));
+        credit(s, units_of_base(s, integer(fixed_levels[0].inner)));
         s.last_balance = round2(s.balance);
         s.win_from_first_level = true;
         s.Level_pause = 1;
     } else if (s.level == 2) {
-        credit(s, units_of_base(s, integer(45)));
+        credit(s, units_of_base(s, integer(fixed_levels[1].inner)));
         s.last_balance = round2(s.balance);
         s.level = 1;
         s.Level_pause = 1;
     } else if (s.level == 3) {
         s.can_i_repeat = true;
-        credit(s, units_of_base(s, integer(is_inner_number(s) ? 54 : 45)));
+        credit(s, units_of_base(s, integer(ladder_1a::paid_units(fixed_levels[2], is_inner_number(s)))));
         cycle_recovery(s);
     }
 }
@@ -49,7 +51,7 @@ void win_settlement_low(Session& s) {
 void win_settlement_doubling(Session& s) {
     s.can_i_double = false;
     object scale = pyops::pow(integer(2), integer(s.level - 3));
-    object units = mul(integer(is_inner_number(s) ? 54 : 45), scale);
+    object units = mul(integer(ladder_1a::paid_units(ladder_1a::doubling_base, is_inner_number(s))), scale);
     credit(s, units_of_base(s, units));
     cycle_recovery(s);
 }

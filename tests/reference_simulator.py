@@ -1,0 +1,76 @@
+"""The simulator and the estimate in plain Python, written the straightforward
+way from the rules of the 1A "Agressive" ladder: the reference that the tests
+hold the module's roads against and that the benchmark times them against.
+
+Like the module, it draws through its module global `random` (rebind it to
+script the draws) and rounds with the builtin `round`.
+"""
+import random
+
+NUMBERS_1A = [4, 5, 7, 8, 10, 11, 13, 14, 16, 17, 19, 20, 22, 23, 25, 26, 28, 29, 31, 32]
+
+
+def simulator(base_unit, initial_balance, goal, max_loss):
+    initial_balance = round(initial_balance, 2)
+    balance = round(initial_balance, 2)
+    max_loss = round(max_loss, 2)
+    goal = round(goal, 2)
+    winning_numbers = list(NUMBERS_1A)
+    level = 1
+    last_balance = round(initial_balance, 2)
+    can_i_double = None
+    bet_amount = None
+    while balance < initial_balance + goal:
+        if level == 1:
+            bet_amount = 20 * round(base_unit, 2)
+        elif level == 2:
+            bet_amount = 25 * round(base_unit, 2)
+        elif level == 3:
+            bet_amount = 29 * round(base_unit, 2)
+        elif can_i_double:
+            bet_amount = 2 ** (level - 3) * 29 * round(base_unit, 2)
+        if balance - bet_amount < initial_balance - max_loss:
+            break
+        balance = round(balance - round(bet_amount, 2), 2)
+        result = random.choice(range(37))
+        if result in winning_numbers:
+            if level == 1:
+                balance = round(balance + round(36 * base_unit, 2), 2)
+                last_balance = round(balance, 2)
+            elif level == 2:
+                balance = round(balance + round(45 * base_unit, 2), 2)
+                last_balance = round(balance, 2)
+                level = 1
+            else:
+                if level >= 4:
+                    can_i_double = False
+                edge = result == 4 or result == 5 or result == 31 or result == 32
+                units = (45 if edge else 54) * 2 ** (level - 3)
+                balance = round(balance + round(units * base_unit, 2), 2)
+                if balance >= last_balance:
+                    last_balance = round(balance, 2)
+                    level = 1
+        else:
+            level += 1
+            can_i_double = True
+    return "yes" if balance >= initial_balance + goal else "no"
+
+
+def percentage(base_unit, initial_balance, goal, max_loss):
+    result = 0
+    for _ in range(10000):
+        result += simulator(base_unit, initial_balance, goal, max_loss) == "yes"
+    return round(result * 100 / 10000, 2)
+
+
+def optimal_base_unit(base_units, initial_balance, goal, max_loss):
+    """The base-unit search over the chips `base_units`, as the module makes
+    it (a chip of 0 or less is not admissible)."""
+    percentages = []
+    for base_unit in base_units:
+        if base_unit <= goal and base_unit <= initial_balance and base_unit <= max_loss and base_unit > 0:
+            percentages.append(percentage(base_unit, initial_balance, goal, max_loss))
+        else:
+            percentages.append(0.0)
+    max_percentage = max(percentages)
+    return base_units[percentages.index(max_percentage)], max_percentage
