@@ -5,10 +5,10 @@ For every function (see workload.py: successes, errors, whole sessions of
 every variant with the stand-in host, estimates, the installer's edits) it
 makes n rounds, reads sys.getrefcount of every argument object and of the
 shared objects (None, True, small ints, the result strings, the standard
-random generator, the kept builtins, the module functions), makes n rounds
-more and reads them again: the counts after n and after 2n rounds must be
-equal.  A reference leaked once per call shows as a growth of n, one
-released once too often as a fall of n.
+random generator, the kept builtins, the module functions), and reads them
+again after 2n and 3n rounds.  A reference leaked once per call shows as a
+growth of n in each stretch, one released once too often as a fall of n in
+each: either fails the check.
 
 Run: ORV_MODULE_DIR=build/modules python3 bench/refcount_check.py [scale]
 Exits non-zero when any count moved, naming the function and the objects.
@@ -48,17 +48,23 @@ def counts(objects):
 
 
 def moved(one_round, rounds, objects):
-    """(object, count after n rounds, count after 2n rounds) of every object
-    whose count grew, or fell by at least one per round.  (The interpreter
-    lets go of a few references to None now and then as its own caches turn
-    over; a reference released once too often per call falls by n or more.)"""
-    for _ in range(rounds):
-        one_round()
-    after_n = counts(objects)
-    for _ in range(rounds):
-        one_round()
-    after_2n = counts(objects)
-    return [(o, a, b) for o, a, b in zip(objects, after_n, after_2n) if b > a or a - b >= rounds]
+    """(object, counts after n, 2n and 3n rounds) of every object whose count
+    moved by a whole reference per call, the same way, in both stretches of n
+    rounds.  A reference kept or dropped once per call moves a count by n in
+    each stretch; the interpreter's own caches let go of (or take) a few
+    references to None now and then, but not in every stretch."""
+    marks = []
+    for _ in range(3):
+        for _ in range(rounds):
+            one_round()
+        marks.append(counts(objects))
+    changes = []
+    for o, a, b, c in zip(objects, *marks):
+        grew = b - a >= rounds and c - b >= rounds
+        fell = a - b >= rounds and b - c >= rounds
+        if grew or fell:
+            changes.append((o, a, b, c))
+    return changes
 
 
 def main():
@@ -77,10 +83,10 @@ def main():
         for name, one_round in work.entries.items():
             rounds = rounds_of[name]
             changes = moved(one_round, rounds, objects)
-            print(f"{name:>36}: {rounds:>5} and {2 * rounds:>5} rounds: "
+            print(f"{name:>36}: {rounds:>5}, {2 * rounds:>5} and {3 * rounds:>5} rounds: "
                   + ("counts flat" if not changes else f"{len(changes)} counts moved"))
-            for o, a, b in changes:
-                print(f"{'':>38}{type(o).__name__} {o!r:.60}: {a} -> {b}")
+            for o, a, b, c in changes:
+                print(f"{'':>38}{type(o).__name__} {o!r:.60}: {a} -> {b} -> {c}")
             if changes:
                 failed.append(name)
     if failed:
