@@ -1,6 +1,7 @@
 #include "installer/edits.hpp"
 
 #include "common/args.hpp"
+#include "common/errors.hpp"
 #include "common/module.hpp"
 #include "installer/text_file.hpp"
 
@@ -94,39 +95,13 @@ void insert_snippet(PyObject* module, Placement placement, py::handle file_path,
     rewrite_lines(globals.get(open_name), file_path, new_lines);
 }
 
-// The raised exception, normalised, taken off the error indicator.
-PyObject* take_raised_exception() {
-#if PY_VERSION_HEX >= 0x030C0000
-    return PyErr_GetRaisedException();
-#else
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    if (traceback) PyException_SetTraceback(value, traceback);
-    Py_XDECREF(type);
-    Py_XDECREF(traceback);
-    return value;
-#endif
-}
-
-// Puts `error` (a new reference, stolen) back on the error indicator.
-void restore_raised_exception(PyObject* error) {
-#if PY_VERSION_HEX >= 0x030C0000
-    PyErr_SetRaisedException(error);
-#else
-    PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(error));
-    Py_INCREF(type);
-    PyErr_Restore(type, error, PyException_GetTraceback(error));
-#endif
-}
-
 // The pending exception of an edit: one derived from Exception becomes the
 // printed error line and the call returns None; any other goes on to the
 // caller, and so does an exception raised while the line is printed (as in
 // an except block, it carries the first one as its context).
 PyObject* report_error(PyObject* module) {
     if (!PyErr_ExceptionMatches(PyExc_Exception)) return nullptr;
-    py::object error = py::reinterpret_steal<py::object>(take_raised_exception());
+    py::object error = take_raised();
     HandledException handling(error);
     return guarded([module, &error] {
         print_formatted(module, "An error occurred: ", error, "");
@@ -186,14 +161,12 @@ const DeletionFunction delete_blocks_from_js_file{
 // it on: RuntimeError "generator raised StopIteration", caused by it.
 [[noreturn]] void raise_from_generator(py::error_already_set& e) {
     e.restore();
-    PyObject* stop = take_raised_exception();
+    py::object stop = take_raised();
     PyErr_SetString(PyExc_RuntimeError, "generator raised StopIteration");
-    PyObject* error = take_raised_exception();
-    Py_INCREF(stop);
-    PyException_SetCause(error, stop);  // also suppresses the context
-    PyException_SetContext(error, stop);
-    restore_raised_exception(error);
-    throw py::error_already_set();
+    py::object error = take_raised();
+    PyException_SetCause(error.ptr(), Py_NewRef(stop.ptr()));  // also suppresses the context
+    PyException_SetContext(error.ptr(), stop.release().ptr());
+    raise_again(std::move(error));
 }
 
 // Whether any marker occurs in `line`: a fresh iteration over the markers,

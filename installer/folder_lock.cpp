@@ -1,16 +1,5 @@
 #include "installer/folder_lock.hpp"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
+#include "installer/system.hpp"
 
 namespace orv::installer {
 

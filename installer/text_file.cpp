@@ -1,18 +1,10 @@
 #include "installer/text_file.hpp"
 
+#include "common/errors.hpp"
+#include "installer/system.hpp"
+
 #include <cstring>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <cerrno>
-#include <climits>
-#include <signal.h>
-#include <sys/types.h>
-#endif
 
 namespace orv::installer {
 namespace {
@@ -36,16 +28,7 @@ bool with_file(const py::object& manager, Body&& body) {
     py::object enter = cls.attr("__enter__");
     py::object exit = cls.attr("__exit__");
     py::object file = enter(manager);
-    try {
-        body(file);
-    } catch (py::error_already_set& e) {
-        py::object traceback = e.trace() ? e.trace() : py::none();
-        HandledException handling(e.value());
-        if (truth(exit(manager, e.type(), e.value(), traceback))) return false;
-        throw;
-    }
-    exit(manager, py::none(), py::none(), py::none());
-    return true;
+    return with_exit(exit, manager, [&] { body(file); });
 }
 
 void write_in_place(py::handle open, py::handle file_path, py::handle new_lines) {

@@ -8,26 +8,6 @@
 namespace orv::installer {
 namespace py = pybind11;
 
-// While it lives, `error` is the exception being handled (what
-// sys.exc_info() gives), as in an except block or while a `with` statement
-// calls __exit__ on the way out: an exception raised meanwhile takes it as
-// its __context__.
-class HandledException {
-public:
-    explicit HandledException(py::handle error) : outer_(PyErr_GetHandledException()) {
-        PyErr_SetHandledException(error.ptr());
-    }
-    ~HandledException() {
-        PyErr_SetHandledException(outer_);
-        Py_XDECREF(outer_);
-    }
-    HandledException(const HandledException&) = delete;
-    HandledException& operator=(const HandledException&) = delete;
-
-private:
-    PyObject* outer_;
-};
-
 // `with open(file_path, "r") as file: lines = file.readlines()`, as a list.
 py::list read_lines(py::handle open, py::handle file_path);
 

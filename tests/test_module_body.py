@@ -412,17 +412,64 @@ print(sorted((name, count - before[name]) for name, count in counts().items()))
     assert deltas == run_python(succeeding_first).stdout.strip()
 
 
-@pytest.mark.parametrize("kind, error, message", [
+CPP_EXCEPTIONS = [
+    # kind the helper throws, the Python error it becomes, its message
     ("python", KeyError, "'set by the interpreter'"),
     ("value_error", ValueError, "pybind11 value error"),
     ("index_error", IndexError, "pybind11 index error"),
     ("bad_alloc", MemoryError, ""),
     ("runtime_error", SystemError, "plain C++ error"),
     ("other", SystemError, "unknown C++ exception"),
-])
+]
+
+
+@pytest.mark.parametrize("kind, error, message", CPP_EXCEPTIONS)
 def test_module_bodies_and_functions_translate_cpp_exceptions_alike(kind, error, message):
     helper = native()
     for run in (helper.function_raising, helper.body_raising):
         with pytest.raises(error) as info:
             run(kind)
         assert type(info.value) is error and str(info.value) == message
+
+
+class _ExitRecorder:
+    """A context manager that keeps what __exit__ is given, the exception
+    being handled meanwhile, and then answers `answer` (raises OSError for
+    "raise")."""
+
+    def __init__(self, answer):
+        self.answer = answer
+        self.exits = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc_info):
+        self.exits.append((exc_info, sys.exc_info()[1]))
+        if self.answer == "raise":
+            raise OSError("exit failed")
+        return self.answer
+
+
+@pytest.mark.parametrize("kind, error, message", CPP_EXCEPTIONS)
+def test_with_blocks_hand_every_cpp_exception_to_exit_translated(kind, error, message):
+    """The shared with-block code that both modules use: a C++ exception of
+    the body reaches __exit__ as its Python error, as the one being handled;
+    it goes on, is suppressed, or is the context of __exit__'s own error, as
+    the with statement has it."""
+    helper = native()
+    goes_on = _ExitRecorder(False)
+    with pytest.raises(error) as info:
+        helper.with_raising(goes_on, kind)
+    assert type(info.value) is error and str(info.value) == message
+    [((exc_type, value, traceback), handled)] = goes_on.exits
+    assert exc_type is error and value is info.value and handled is info.value
+    assert traceback is None  # raised in C++: no Python frame has seen it yet
+
+    suppressing = _ExitRecorder(True)
+    assert helper.with_raising(suppressing, kind) is False
+    assert type(suppressing.exits[0][0][1]) is error
+
+    with pytest.raises(OSError, match="^exit failed$") as info:
+        helper.with_raising(_ExitRecorder("raise"), kind)
+    assert type(info.value.__context__) is error and str(info.value.__context__) == message

@@ -1,5 +1,7 @@
 #include "strategy/core/values.hpp"
 
+#include "common/errors.hpp"
+
 namespace orv::strategy::values {
 
 object item(handle container, long index) {
@@ -98,48 +100,6 @@ object type_attribute(handle manager, const char* name) {
     throw py::error_already_set();
 }
 
-// The raised exception, normalised, taken off the error indicator.
-object take_raised() {
-#if PY_VERSION_HEX >= 0x030C0000
-    return py::reinterpret_steal<object>(PyErr_GetRaisedException());
-#else
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    if (traceback) PyException_SetTraceback(value, traceback);
-    Py_XDECREF(type);
-    Py_XDECREF(traceback);
-    return py::reinterpret_steal<object>(value);
-#endif
-}
-
-// Puts `error` back as the raised exception, its context and traceback as they are.
-[[noreturn]] void raise_again(object error) {
-#if PY_VERSION_HEX >= 0x030C0000
-    PyErr_SetRaisedException(error.release().ptr());
-#else
-    PyObject* type = Py_NewRef(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())));
-    PyObject* traceback = PyException_GetTraceback(error.ptr());
-    PyErr_Restore(type, error.release().ptr(), traceback);
-#endif
-    throw py::error_already_set();
-}
-
-// manager.__exit__ of the type, called with the body's error as the
-// exception being handled, so that an error it raises gets that one as its
-// __context__ from the interpreter itself, as in the with statement.
-bool exit_with_error(handle exit, handle manager, handle error) {
-    object type = py::reinterpret_borrow<object>(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())));
-    object traceback = py::reinterpret_steal<object>(PyException_GetTraceback(error.ptr()));
-    PyObject* args[] = {manager.ptr(), type.ptr(), error.ptr(), traceback ? traceback.ptr() : Py_None};
-    PyObject* outer = PyErr_GetHandledException();
-    PyErr_SetHandledException(error.ptr());
-    PyObject* answer = PyObject_Vectorcall(exit.ptr(), args, 4, nullptr);
-    PyErr_SetHandledException(outer);
-    Py_XDECREF(outer);
-    return pyops::truth(steal_or_throw(answer));
-}
-
 }  // namespace
 
 object with_block(handle manager, const std::function<object(handle)>& body) {
@@ -150,16 +110,7 @@ object with_block(handle manager, const std::function<object(handle)>& body) {
     object target = steal_or_throw(PyObject_CallOneArg(enter.ptr(), manager.ptr()));
 
     object result;
-    try {
-        result = body(target);
-    } catch (py::error_already_set& body_error) {
-        body_error.restore();
-        object error = take_raised();
-        if (exit_with_error(exit, manager, error)) return object();
-        raise_again(std::move(error));
-    }
-    PyObject* args[] = {manager.ptr(), Py_None, Py_None, Py_None};
-    steal_or_throw(PyObject_Vectorcall(exit.ptr(), args, 4, nullptr));
+    if (!with_exit(exit, manager, [&] { result = body(target); })) return object();
     return result;
 }
 

@@ -39,7 +39,8 @@ class Repeat {
 // `with manager as target: result = body(target)`, as the interpreter runs
 // it: __enter__ and then __exit__ looked up on the manager's type (TypeError
 // with the interpreter's message when one is missing), __enter__ called;
-// after the body __exit__(None, None, None); when the body raises,
+// after the body __exit__(None, None, None); when the body raises (a Python
+// error, or a C++ exception translated to its Python error first),
 // __exit__(type, value, traceback): an error raised by __exit__ then carries
 // the body's error as its __context__, a true answer swallows the body's
 // error (the result is then null), a false one lets it go on.

@@ -1,10 +1,12 @@
 // Test-only helper module: the estimates' exact round(x, 2) and their
 // Mersenne Twister engine, reachable from Python so the suite can check them
 // against the interpreter's round and random module, a draw-only loop for
-// the benchmark, and the shared module code's translation of C++ exceptions.
+// the benchmark, and the shared module code's translation of C++ exceptions
+// (in functions, module bodies and with blocks).
 // The engine functions take avx2=True to do the block work with AVX2
 // (RuntimeError where the processor cannot).  Built into <build>/test_modules,
 // never with the modules.
+#include "common/errors.hpp"
 #include "common/module.hpp"
 #include "strategy/estimates/mt19937.hpp"
 #include "strategy/estimates/round2.hpp"
@@ -164,6 +166,16 @@ void body_raising(const std::string& kind) {
         throw py::error_already_set();
 }
 
+// `with manager: <the exception kind>` through the shared with-block code,
+// which both modules' with blocks use; false when __exit__ suppressed the
+// error.
+bool with_raising(const py::object& manager, const std::string& kind) {
+    py::handle cls = py::type::handle_of(manager);
+    py::object exit = cls.attr("__exit__");
+    cls.attr("__enter__")(manager);
+    return orv::with_exit(exit, manager, [&] { throw_exception(kind); });
+}
+
 }  // namespace
 
 PYBIND11_MODULE(orv_test_native, m) {
@@ -177,4 +189,5 @@ PYBIND11_MODULE(orv_test_native, m) {
     m.def("draw_only", &draw_only, py::arg("state"), py::arg("count"), py::arg("avx2") = false);
     m.def("function_raising", &function_raising);
     m.def("body_raising", &body_raising);
+    m.def("with_raising", &with_raising);
 }
