@@ -12,6 +12,7 @@ copies in a test's tmp_path.
 import contextlib
 import importlib
 import importlib.util
+import inspect
 import io
 import os
 import shutil
@@ -90,6 +91,24 @@ CENTRE_INPUT_ANCHOR = " " * 40 + (
 )
 TOGGLE_CALL_ANCHOR = "toggleQuellinOptions();"
 INPUT_RESET_ANCHOR = 'morvessaInput.value = "";'
+
+
+class WrappedFile:
+    """A stand-in for the file object `open` gave, which a with block enters
+    and closes on the way out; a subclass changes what it reads or writes."""
+
+    def __init__(self, file):
+        self.file = file
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.file.close()
+
+
+# WrappedFile's source, for a child interpreter's code (see run_python).
+WRAPPED_FILE_SOURCE = inspect.getsource(WrappedFile)
 
 
 def default_encoding_decodes(data):

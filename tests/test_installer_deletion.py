@@ -4,7 +4,7 @@ import os
 
 import pytest
 
-from installer_support import default_encoding_decodes
+from installer_support import WrappedFile, default_encoding_decodes
 
 HTML, JS = "delete_blocks_from_html_file", "delete_blocks_from_js_file"
 
@@ -136,17 +136,8 @@ class _Line(str):
         raise StopIteration("no test")
 
 
-class _LinesOf:
+class _LinesOf(WrappedFile):
     """A file object whose readlines gives `_Line`s."""
-
-    def __init__(self, file):
-        self.file = file
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.file.close()
 
     def readlines(self):
         return [_Line(line) for line in self.file.readlines()]

@@ -19,7 +19,7 @@ import threading
 import pytest
 
 from conftest import run_python
-from installer_support import MODULE
+from installer_support import MODULE, WRAPPED_FILE_SOURCE, WrappedFile
 
 TEXT = "keep\n<div X>\n{ drop }\n</div>\nanchor\nlast\n"
 EDITS = {
@@ -32,17 +32,8 @@ EDITS = {
 }
 
 
-class _WriteFailsHalfway:
+class _WriteFailsHalfway(WrappedFile):
     """A file opened for writing that writes its first line and then fails."""
-
-    def __init__(self, file):
-        self.file = file
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.file.close()
 
     def writelines(self, lines):
         self.file.writelines(list(lines)[:1])
@@ -369,13 +360,8 @@ import os, signal, sys
 sys._MEIPASS = {str(tmp_path / 'nothing here')!r}
 import {MODULE} as installer
 
-class Killed:
-    def __init__(self, file):
-        self.file = file
-    def __enter__(self):
-        return self
-    def __exit__(self, *exc):
-        self.file.close()
+{WRAPPED_FILE_SOURCE}
+class Killed(WrappedFile):
     def writelines(self, lines):
         self.file.write('half')
         self.file.flush()
