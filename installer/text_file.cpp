@@ -162,7 +162,7 @@ int flag(const py::object& os, const char* name) {
 // new file.
 py::object create_temp_file(const py::object& os, const py::object& target,
                             const py::object& owner_bits, py::object& temp) {
-    static unsigned long counter = 0;
+    static unsigned long counter = 0;  // a plain count of the names made: no interpreter object
     py::object path = os.attr("path");
     py::object folder = path.attr("dirname")(target);
     py::str prefix = temp_prefix(path.attr("basename")(target));

@@ -90,6 +90,10 @@ void State::clear() {
     Py_CLEAR(body.simulator);
     clear_function(draws.choice);
     clear_function(draws.randbelow);
+    Py_CLEAR(draws.builtins_module);
+    Py_CLEAR(draws.six);
+    draws.getrandbits = nullptr;
+    draws.dict_requested_of = nullptr;
 }
 
 void not_initialised() {

@@ -31,10 +31,19 @@ struct KnownFunction {
     PyObject* code = nullptr;
 };
 
-// What the native draws have already checked of the random module.
+// What the native draws have already checked of the random module, and the
+// objects they keep for their checks and calls.
 struct DrawCache {
     KnownFunction choice;     // Random.choice
     KnownFunction randbelow;  // Random._randbelow_with_getrandbits
+    PyObject* builtins_module = nullptr;  // whose functions the checks recognise
+    PyObject* six = nullptr;              // getrandbits' argument
+    // The C generator's getrandbits, where it is called through the
+    // interpreter (borrowed: the generator's type holds it).
+    PyObject* getrandbits = nullptr;
+    // The generator whose instance dict was requested last; compared, never
+    // used (so it holds no reference).
+    const PyObject* dict_requested_of = nullptr;
 };
 
 // Everything the strategy module keeps between calls: its part of the

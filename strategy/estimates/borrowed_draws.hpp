@@ -36,7 +36,6 @@ private:
     PyObject* (*call_)(PyObject*, PyObject*) = nullptr;
     PyObject* generator_ = nullptr;  // borrowed: the random module holds it
     PyObject* six_ = nullptr;
-    static PyObject* descriptor_;
 };
 
 }  // namespace orv::strategy::estimates

@@ -11,7 +11,7 @@
 namespace orv::strategy::estimates {
 
 namespace detail {
-inline unsigned long long interpreter_runs = 0;
+inline unsigned long long interpreter_runs = 0;  // a plain counter: no interpreter object
 }
 
 // Called right before interpreter code may run.

@@ -125,7 +125,7 @@ ORV_TARGET_AVX2 inline __m256i top6_tempered(const __m256i& word) {
 }  // namespace
 
 bool supported() {
-    static const bool runs = processor_runs_avx2();
+    static const bool runs = processor_runs_avx2();  // a processor feature: no interpreter object
     return runs;
 }
 

@@ -103,10 +103,9 @@ PyObject* standard_generator(PyObject* module) {
         return nullptr;
     // The instance's dict is made on its first request, an allocation where a
     // collection (and a finalizer) may run: once per instance.
-    static PyObject* dict_requested_of = nullptr;
-    if (generator != dict_requested_of) {
+    if (generator != draw_cache().dict_requested_of) {
         interpreter_may_run();
-        dict_requested_of = generator;
+        draw_cache().dict_requested_of = generator;
     }
     py::object instance_dict = steal_or_throw(PyObject_GenericGetDict(generator, nullptr));
     if (item(instance_dict.ptr(), kRandbelow) || item(instance_dict.ptr(), kGetrandbits)) return nullptr;
@@ -167,14 +166,14 @@ void write_state(PyObject* generator, const Mt19937& engine) {
 
 bool is_builtins_function(PyObject* value, const char* name) {
     if (!value || !Py_IS_TYPE(value, &PyCFunction_Type)) return false;
-    // Found once: the builtins module lives as long as the interpreter, and
-    // the look-up allocates (a weak reference, on 3.11), so that a collection
-    // may run there.
-    static PyObject* builtins = nullptr;  // borrowed
+    // Found once and kept in the module state: the look-up allocates (a weak
+    // reference, on 3.11), so that a collection may run there.
+    PyObject*& builtins = draw_cache().builtins_module;
     if (!builtins) {
         interpreter_may_run();
-        builtins = PyImport_AddModule("builtins");
-        if (!builtins) throw py::error_already_set();
+        PyObject* module = PyImport_AddModule("builtins");  // borrowed
+        if (!module) throw py::error_already_set();
+        builtins = Py_NewRef(module);
     }
     auto* function = reinterpret_cast<PyCFunctionObject*>(value);
     return PyCFunction_GET_SELF(value) == builtins && std::strcmp(function->m_ml->ml_name, name) == 0;
