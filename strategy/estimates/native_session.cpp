@@ -81,7 +81,8 @@ constexpr std::array<bool, 37> kWins = [] {
 }();
 constexpr std::array<bool, 37> kEdges = [] {
     std::array<bool, 37> edges{};
-    for (int position : {0, 1, 18, 19}) edges[numbers_1A[position]] = true;
+    for (long position : edge_positions)
+        edges[numbers_1A[position < 0 ? position + static_cast<long>(numbers_1A.size()) : position]] = true;
     return edges;
 }();
 

@@ -12,7 +12,7 @@ py::object number_list(const std::array<int, 20>& set) {
 }
 
 bool is_inner_number(py::handle result, py::handle winning_numbers) {
-    for (long position : {0L, 1L, -2L, -1L})
+    for (long position : edge_positions)
         if (!pyops::ne(result, values::item(winning_numbers, position))) return false;
     return true;
 }

@@ -20,11 +20,15 @@ inline constexpr std::array<int, 20> numbers_1B = {5,  6,  8,  9,  11, 12, 14, 1
 inline constexpr std::array<long, 5> corner_indices = {0, 4, 8, 12, 16};
 inline constexpr std::array<long, 4> middle_corner_indices = {2, 6, 10, 14};
 
+// Positions in winning_numbers of the edge numbers (the first two and the
+// last two), in the order the edge test tries them.
+inline constexpr std::array<long, 4> edge_positions = {0, 1, -2, -1};
+
 // A new list holding the set, as winning_numbers binds it.
 py::object number_list(const std::array<int, 20>& set);
 
-// A covered result is an inner number: it differs from the items at
-// positions 0, 1, -2 and -1 of the covered list (tested in this order).
+// A covered result is an inner number: it differs from the items at the
+// edge positions of the covered list (tested in their order).
 // Otherwise it is an edge number.
 bool is_inner_number(py::handle result, py::handle winning_numbers);
 
