@@ -39,6 +39,11 @@ void conservative_rebase(Session& s, const RebaseForm& form) {
     s.bet_amount = round2(s.bet_amount);
 }
 
+bool rebased_refused(Session& s, const RebaseForm& form, StopForm stop) {
+    conservative_rebase(s, form);
+    return limit_break(s, stop) == Limit::Break;
+}
+
 namespace {
 
 // round(last_balance - balance, 2), computed afresh for each test.

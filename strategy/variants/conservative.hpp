@@ -4,6 +4,7 @@
 #pragma once
 
 #include "strategy/cycle/loop.hpp"
+#include "strategy/placement/placement.hpp"
 
 namespace orv::strategy {
 
@@ -25,6 +26,9 @@ inline constexpr RebaseForm five_corner{4.0, 5, true};
 inline constexpr RebaseForm twenty_nine_unit{16.0, 29, false};
 }  // namespace rebase_forms
 void conservative_rebase(Session& s, const RebaseForm& form);
+// The re-based stake in `form`, then the stop test in `stop`: true when the
+// stake is refused.
+bool rebased_refused(Session& s, const RebaseForm& form, StopForm stop);
 
 // Level 3 with a deficit of at most 7 base units: 5 base units (one per main
 // corner, by corner_placement) up to 4 units of deficit, else 10 base units

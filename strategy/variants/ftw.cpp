@@ -144,12 +144,6 @@ bool level_3_afresh_refused(Session& s) {
     return false;
 }
 
-// A re-based stake in `form`, tested under `stop`.  True when refused.
-bool rebased_refused(Session& s, const RebaseForm& form, StopForm stop) {
-    conservative_rebase(s, form);
-    return limit_break(s, stop) == Limit::Break;
-}
-
 // Levels 3 and higher; true when refused.
 bool conservative_higher_refused(Session& s) {
     if (s.level == 3) {

@@ -66,8 +66,7 @@ Stake conservative_arm(Session& s) {
             if (!s.can_i_repeat) corner_placement(s, corner_forms::unit_middle);
         }
     } else if (s.conservative_mode) {
-        conservative_rebase(s, rebase_forms::five_corner);
-        if (limit_break(s, StopForm::FiveCorner) == Limit::Break) return Stake::Refused;
+        if (rebased_refused(s, rebase_forms::five_corner, StopForm::FiveCorner)) return Stake::Refused;
         optimized_corner_placement(s, optimized_forms::whole_stake);
     } else {
         StopForm layout = s.middle_coin ? StopForm::TwentyNineUnit : StopForm::FiveCorner;
