@@ -39,9 +39,7 @@ bool exit_with_error(py::handle exit, py::handle manager, py::handle error) {
     // The answer's truth is still taken in the handler, as the with statement does.
     HandledException handling(error);
     py::object answer = steal_or_throw(PyObject_Vectorcall(exit.ptr(), args, 4, nullptr));
-    const int truth = PyObject_IsTrue(answer.ptr());
-    if (truth < 0) throw py::error_already_set();
-    return truth == 1;
+    return truth(answer);
 }
 
 void exit_without_error(py::handle exit, py::handle manager) {

@@ -35,6 +35,13 @@ inline py::object steal_or_throw(PyObject* p) {
     return py::reinterpret_steal<py::object>(p);
 }
 
+// bool(value), raising what its __bool__ or __len__ raises.
+inline bool truth(py::handle value) {
+    const int result = PyObject_IsTrue(value.ptr());
+    if (result < 0) throw py::error_already_set();
+    return result == 1;
+}
+
 // An interned str made on first use and kept in the process state (which
 // releases every name it holds at once, see ProcessState).
 class Name {

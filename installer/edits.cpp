@@ -21,12 +21,6 @@ const Name print_name{"print"};
 constexpr const char* kInsertionParams[] = {"file_path", "code_to_add", "target_line"};
 constexpr const char* kDeletionParams[] = {"file_path", "start_markers"};
 
-bool truth(const py::object& value) {
-    const int result = PyObject_IsTrue(value.ptr());
-    if (result < 0) throw py::error_already_set();
-    return result == 1;
-}
-
 // `text in line`
 bool holds(py::handle line, py::handle text) {
     const int result = PySequence_Contains(line.ptr(), text.ptr());

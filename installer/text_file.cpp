@@ -11,12 +11,6 @@ namespace {
 
 // ------------------------------------------------------------ with blocks
 
-bool truth(const py::object& value) {
-    const int result = PyObject_IsTrue(value.ptr());
-    if (result < 0) throw py::error_already_set();
-    return result == 1;
-}
-
 // The `with` statement around the file object `manager`: __enter__, the body
 // with what it returned, then __exit__, with the body's exception when there
 // is one.  That exception goes on unless __exit__ answers true (a file object

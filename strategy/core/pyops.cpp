@@ -36,12 +36,6 @@ object pow(handle a, handle b) { return number_result(PyNumber_Power(a.ptr(), b.
 object neg(handle a) { return number_result(PyNumber_Negative(a.ptr())); }
 object to_int(handle a) { return number_result(PyNumber_Long(a.ptr())); }
 
-bool truth(handle a) {
-    int r = PyObject_IsTrue(a.ptr());
-    if (r < 0) throw py::error_already_set();
-    return r != 0;
-}
-
 bool lt(handle a, handle b) { return compare(a, b, Py_LT); }
 bool le(handle a, handle b) { return compare(a, b, Py_LE); }
 bool gt(handle a, handle b) { return compare(a, b, Py_GT); }

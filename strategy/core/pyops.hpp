@@ -27,7 +27,7 @@ object pow(handle a, handle b);
 object neg(handle a);
 object to_int(handle a);  // int(a)
 
-bool truth(handle a);
+using ::orv::truth;
 bool lt(handle a, handle b);
 bool le(handle a, handle b);
 bool gt(handle a, handle b);
