@@ -3,7 +3,9 @@ way from the rules of the 1A "Agressive" ladder: the reference that the tests
 hold the module's roads against and that the benchmark times them against.
 
 Like the module, it draws through its module global `random` (rebind it to
-script the draws) and rounds with the builtin `round`.
+script the draws) and rounds with the builtin `round`, and it refuses a base
+unit equal to 0 where the module does (the module also refuses the tiny
+units whose sessions cannot end; this one would play those for ever).
 """
 import random
 
@@ -20,6 +22,7 @@ def simulator(base_unit, initial_balance, goal, max_loss):
     last_balance = round(initial_balance, 2)
     can_i_double = None
     bet_amount = None
+    checked = False
     while balance < initial_balance + goal:
         if level == 1:
             bet_amount = 20 * round(base_unit, 2)
@@ -31,6 +34,12 @@ def simulator(base_unit, initial_balance, goal, max_loss):
             bet_amount = 2 ** (level - 3) * 29 * round(base_unit, 2)
         if balance - bet_amount < initial_balance - max_loss:
             break
+        if not checked:
+            # A base unit of 0 stakes and pays 0: this session could never end.
+            checked = True
+            if base_unit == 0:
+                raise ValueError(f"this simulated session cannot end: with a base unit of {base_unit!r} every "
+                                 "stake rounds to 0, and no win at any level changes the balance")
         balance = round(balance - round(bet_amount, 2), 2)
         result = random.choice(range(37))
         if result in winning_numbers:

@@ -11,6 +11,7 @@ import random
 import time
 import types
 from decimal import Decimal
+from fractions import Fraction
 
 import pytest
 
@@ -188,6 +189,7 @@ LOGGED = {
     "base unit only": (((L, 0.125), 100.0, 2.1, 50.0), [0, 7, 7]),
     "goal only": ((1, 100, (L, 16.5), 100), [7, 0, 7]),
     "a base unit rounding to 0": (((L, 0.004), 100.0, 0.14, 0.0), [0, 7]),
+    "a base unit of 0: compared once, after the stop test": (((L, 0), 100, 10, 50), []),
 }
 
 
@@ -257,6 +259,53 @@ def test_sessions_that_cannot_end_are_refused(strategy, monkeypatch, road, args)
     with pytest.raises(ValueError, match=r"^this simulated session cannot end: with a base unit of .* every stake "
                                          r"rounds to 0, "):
         play(strategy, monkeypatch, road, args, [])
+
+
+class _IntZero(int):
+    pass
+
+
+class _FloatZero(float):
+    pass
+
+
+class _EqFails(Decimal):
+    def __eq__(self, other):
+        raise ArithmeticError("no comparison")
+
+    __hash__ = Decimal.__hash__
+
+
+# Zeros that cannot be judged as exact ints and floats: `base_unit == 0`
+# decides, and a failing comparison goes to the caller.
+ZEROS = {
+    "False": (False, 372.8, 123456789, 79.04),
+    "Decimal('0')": (Decimal("0"), 100, 10, 50),
+    "Decimal('-0')": (Decimal("-0"), 100, 10, 50),
+    "Fraction(0)": (Fraction(0), 100, 10, 50),
+    "int subclass": (_IntZero(0), 100, 10, 50),
+    "float subclass": (_FloatZero(0.0), 100, 10, 50),
+    "int 0, Decimal stop-loss": (0, 100, 10, Decimal(50)),
+    "failing __eq__": (_EqFails("0"), 100, 10, 50),
+}
+
+
+@pytest.mark.parametrize("estimate", [False, True], ids=["simulator", "percentage"])
+@pytest.mark.parametrize("args", ZEROS.values(), ids=ZEROS.keys())
+def test_zeros_of_other_types_are_refused(strategy, estimate, args):
+    before = random.getstate()
+    call = strategy.Orv_Tandrel_Pim_Percentage if estimate else strategy.Orv_Tandrel_Pim_Simulator
+    extra = (None, True) if estimate else ()
+    if isinstance(args[0], _EqFails):
+        error, message = ArithmeticError, "no comparison"
+    else:
+        error = ValueError
+        message = (f"this simulated session cannot end: with a base unit of {args[0]!r} every stake rounds to 0, "
+                   "and no win at any level changes the balance")
+    with pytest.raises(error) as info:
+        call(*args, *extra)
+    assert str(info.value) == message
+    assert random.getstate() == before
 
 
 # The same kinds of values where the session does end, however rarely its

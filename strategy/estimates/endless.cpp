@@ -27,9 +27,11 @@ bool some_win_moves(double unit, double balance) {
 
 }  // namespace
 
+const char* const zero_unit_reason = "and no win at any level changes the balance";
+
 const char* endless_reason(double unit, double balance, bool infinite_target, bool bound_never_passed) {
     if (round2(unit) != 0.0) return nullptr;  // the stakes move the balance
-    if (!some_win_moves(unit, balance)) return "and no win at any level changes the balance";
+    if (!some_win_moves(unit, balance)) return zero_unit_reason;
     if (unit > 0 && infinite_target) return "the payouts only raise the balance, and the target is infinite";
     if (unit < 0 && bound_never_passed)
         return "the payouts only lower the balance, and the stop-loss bound (initial_balance - max_loss) is "

@@ -67,17 +67,33 @@ double as_double(handle value) {
     return d;
 }
 
-// The check for an end, once the first spin has passed its stop test.  It is
-// made only on exact ints and floats and with the real round, whose
-// operations have no effects to observe; any other session plays on.
-void refuse_if_endless(const GenericSession& s) {
-    if (!is_builtins_function(kept().round, "round")) return;
+// Whether the session can be judged on exact values: exact ints and floats
+// and the real round, whose operations have no effects to observe.
+bool judged_exactly(const GenericSession& s) {
+    if (!is_builtins_function(kept().round, "round")) return false;
     for (const object* value : {&s.base_unit, &s.balance, &s.initial_balance, &s.goal, &s.max_loss})
-        if (!exact_number(*value)) return;
+        if (!exact_number(*value)) return false;
+    return true;
+}
+
+const char* exact_reason(const GenericSession& s) {
     object target = add(s.initial_balance, s.goal);
     object stop_bound = sub(s.initial_balance, s.max_loss);
-    const char* reason = endless_reason(as_double(s.base_unit), as_double(s.balance), is_positive_infinity(target),
-                                        is_minus_infinity_or_nan(stop_bound));
+    return endless_reason(as_double(s.base_unit), as_double(s.balance), is_positive_infinity(target),
+                          is_minus_infinity_or_nan(stop_bound));
+}
+
+// The check for an end, once the first spin has passed its stop test.  Any
+// other number type (a bool among them: it is the int it holds) is judged by
+// `base_unit == 0` alone, compared once by the interpreter: a unit equal to 0
+// stakes and pays 0 at every level.
+void refuse_if_endless(const GenericSession& s) {
+    const char* reason = nullptr;
+    if (judged_exactly(s)) {
+        reason = exact_reason(s);
+    } else if (eq(s.base_unit, integer(0))) {
+        reason = zero_unit_reason;
+    }
     if (reason) refuse_endless(s.base_unit.ptr(), reason);
 }
 

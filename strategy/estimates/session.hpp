@@ -62,6 +62,10 @@ py::object fresh_stake(py::handle base_unit, long long level);
 // is base_unit and `balance` the session's balance, as doubles.
 const char* endless_reason(double unit, double balance, bool infinite_target, bool bound_never_passed);
 
+// The reason given where no win at any level moves the balance, as where
+// the base unit is 0.
+extern const char* const zero_unit_reason;
+
 // Raises the ValueError for a session that cannot end, naming `base_unit`.
 [[noreturn]] void refuse_endless(PyObject* base_unit, const char* reason);
 
