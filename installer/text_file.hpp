@@ -9,6 +9,8 @@ namespace orv::installer {
 namespace py = pybind11;
 
 // `with open(file_path, "r") as file: lines = file.readlines()`, as a list.
+// A file descriptor (an int or bool, or an object with __index__) is refused
+// with TypeError before anything is opened.
 py::list read_lines(py::handle open, py::handle file_path);
 
 // Rewrites the file at `file_path` with `new_lines` (one `writelines` through

@@ -2,6 +2,7 @@
 argument errors, the snippets, and the import run against the fixture host
 (in fresh interpreters, on copies in tmp_path)."""
 import builtins
+import operator
 import os
 import subprocess
 import sys
@@ -103,6 +104,43 @@ def test_argument_errors_reach_the_caller(installer, capsys, tmp_path, monkeypat
         getattr(installer, name)(*args, **kwargs)
     assert str(info.value) == message
     assert capsys.readouterr().out == ""
+
+
+class _Index:
+    """An object that `open` would take as a file descriptor."""
+
+    def __init__(self, fd):
+        self.fd = fd
+
+    def __index__(self):
+        return self.fd
+
+
+@pytest.mark.parametrize("name", INSERTION + DELETION)
+@pytest.mark.parametrize("given", ["descriptor", "True", "__index__"])
+def test_a_file_descriptor_is_refused_and_stays_open(installer, capsys, tmp_path, name, given):
+    path = tmp_path / "page.txt"
+    path.write_text("anchor\n<div X>\n</div>\n")
+    fd = os.open(path, os.O_RDWR)
+    try:
+        file_path = {"descriptor": fd, "True": True, "__index__": _Index(fd)}[given]
+        number = operator.index(file_path)
+        before = os.fstat(number)
+        args = (file_path, "\nS\n", "anchor") if name in INSERTION else (file_path, ["X"])
+        message = f"expected str, bytes or os.PathLike object, not {type(file_path).__name__}"
+        if name in INSERTION:
+            assert getattr(installer, name)(*args) is None
+            assert capsys.readouterr().out == f"An error occurred: {message}\n"
+        else:
+            with pytest.raises(TypeError) as info:
+                getattr(installer, name)(*args)
+            assert str(info.value) == message and capsys.readouterr().out == ""
+        after = os.fstat(number)  # still open, and still the same file
+        assert (after.st_dev, after.st_ino) == (before.st_dev, before.st_ino)
+        assert os.lseek(fd, 0, os.SEEK_CUR) == 0  # nothing read from it
+        assert path.read_text() == "anchor\n<div X>\n</div>\n"
+    finally:
+        os.close(fd)
 
 
 # ----------------------------------------------------------- the import run
