@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 cd "$ROOT"
 
-PACKAGES=(build-essential cmake ninja-build pybind11-dev python3 python3-dev python3-pytest python3-hypothesis
+PACKAGES=(build-essential cmake ninja-build pybind11-dev python3 python3-dev python3-pytest python3-pytest-timeout python3-hypothesis
           python3-matplotlib python3-selenium chromium chromium-driver)
 missing=()
 for package in "${PACKAGES[@]}"; do

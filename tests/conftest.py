@@ -6,6 +6,7 @@ modules (Rovanta, Live_Graph, pyautogui) come from host/; the recording host
 (recording_host.py) and the other shared fixtures live beside the tests.
 """
 import os
+import signal
 import subprocess
 import sys
 import textwrap
@@ -31,6 +32,18 @@ def strategy():
     import Orv_Tandrel_Pim
 
     return Orv_Tandrel_Pim
+
+
+@pytest.fixture
+def ctrl_c():
+    """Ctrl-C (SIGINT) raises KeyboardInterrupt for the test's duration, and a
+    child started meanwhile has it at its default, even where the suite was
+    started with it ignored (a script's `&`, nohup); the handler found is put
+    back afterwards."""
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    if previous is not None:
+        signal.signal(signal.SIGINT, previous)
 
 
 def run_python(code, *, path=(), env=None, cwd=None, check=True):

@@ -11,6 +11,7 @@
 - isolated (autouse where imported): each test leaves the generator's state
   and the strategy module's namespace, order included, as it found them.
 """
+import contextlib
 import os
 import random
 import signal
@@ -107,9 +108,15 @@ def draws_made():
     return random.getstate()[1][-1]
 
 
+@contextlib.contextmanager
 def interrupt_after(seconds, signum=signal.SIGINT):
     """Sends this process a real signal after `seconds` (Ctrl-C by default),
     from another process: a thread could not run while a native loop holds
-    the interpreter's lock.  Wait for the returned process afterwards."""
+    the interpreter's lock.  On leaving, a signal not yet sent never is."""
     code = f"import os, time; time.sleep({seconds}); os.kill({os.getpid()}, {int(signum)})"
-    return subprocess.Popen([sys.executable, "-c", code])
+    sender = subprocess.Popen([sys.executable, "-c", code])
+    try:
+        yield sender
+    finally:
+        sender.kill()
+        sender.wait()

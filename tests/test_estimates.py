@@ -268,13 +268,11 @@ def test_a_session_that_cannot_end_is_refused(strategy, capsys):
 LONG = (0.0002, 100.0, 1000.0, 50.0, None, True)
 
 
-def test_ctrl_c_stops_a_native_estimate(strategy):
+def test_ctrl_c_stops_a_native_estimate(strategy, ctrl_c):
     before = random.getstate()
-    sender = interrupt_after(0.3)
     start = time.monotonic()
-    with pytest.raises(KeyboardInterrupt):
+    with interrupt_after(0.3), pytest.raises(KeyboardInterrupt):
         strategy.Orv_Tandrel_Pim_Percentage(*LONG)
-    sender.wait()
     assert time.monotonic() - start < 3
     # The generator holds the draws made: its state follows on from the one before.
     assert native().draws_between(before[1], random.getstate()[1], 10**10) > 0
@@ -292,9 +290,8 @@ def test_replacements_by_a_signal_handler_take_effect_at_once(strategy, replace_
 
     previous = signal.signal(signal.SIGINT, handler)
     try:
-        sender = interrupt_after(0.3)
-        result = strategy.Orv_Tandrel_Pim_Percentage(*LONG)
-        sender.wait()
+        with interrupt_after(0.3):
+            result = strategy.Orv_Tandrel_Pim_Percentage(*LONG)
     finally:
         signal.signal(signal.SIGINT, previous)
     # The session under way when the handler ran went on (with the scripted

@@ -261,18 +261,22 @@ ROUNDS_AND_A_PAUSE = """
 """
 
 
-def test_real_time_tells_each_round_and_pause_and_ctrl_c_stops_it(tmp_path):
+def test_real_time_tells_each_round_and_pause_and_ctrl_c_stops_it(tmp_path, ctrl_c):
     write_module(tmp_path, "Orv_Tandrel_Pim", ROUNDS_AND_A_PAUSE)
     (tmp_path / "fast.json").write_text('{"window_seconds": 0.02, "spin_seconds": 0.02}')
-    proc = subprocess.Popen(**command(tmp_path, "--out", tmp_path / "out", "--real-time", "--settings-list",
-                                      "--table-settings", tmp_path / "fast.json"),
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    lines = []
-    while not lines or not lines[-1].startswith("round 3 "):
-        lines.append(proc.stdout.readline())
-        assert lines[-1], "the run ended early: " + "".join(lines) + proc.stderr.read()
-    proc.send_signal(signal.SIGINT)
-    stdout, stderr = proc.communicate(timeout=60)
+    # Started while this process handles Ctrl-C: the child has it at its default.
+    with subprocess.Popen(**command(tmp_path, "--out", tmp_path / "out", "--real-time", "--settings-list",
+                                    "--table-settings", tmp_path / "fast.json"),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) as proc:
+        try:
+            lines = []
+            while not lines or not lines[-1].startswith("round 3 "):
+                lines.append(proc.stdout.readline())
+                assert lines[-1], "the run ended early: " + "".join(lines) + proc.stderr.read()
+            proc.send_signal(signal.SIGINT)
+            stdout, stderr = proc.communicate(timeout=60)
+        finally:
+            proc.kill()
     assert proc.returncode == 130
     told = [line.split(" (")[0].split(":")[0] for line in lines if line.startswith(("round", "pause"))]
     assert told == ["round 1", "pause started", "pause over", "round 2", "round 3"]

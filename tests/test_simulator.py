@@ -339,13 +339,11 @@ def test_a_base_unit_of_1e6_is_played(strategy):
     assert random.getstate() != before
 
 
-def test_ctrl_c_stops_an_endless_generic_session(strategy, monkeypatch):
+def test_ctrl_c_stops_an_endless_generic_session(strategy, monkeypatch, ctrl_c):
     # Always 0 (a C function, no Python code between draws) and no stop-loss:
     # this session never ends by itself.
     monkeypatch.setattr(strategy, "random", types.SimpleNamespace(choice=min))
-    sender = interrupt_after(0.3)
     start = time.monotonic()
-    with pytest.raises(KeyboardInterrupt):
+    with interrupt_after(0.3), pytest.raises(KeyboardInterrupt):
         strategy.Orv_Tandrel_Pim_Simulator(1, 100, 10, INF)
-    sender.wait()
     assert time.monotonic() - start < 5
