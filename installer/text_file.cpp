@@ -1,6 +1,7 @@
 #include "installer/text_file.hpp"
 
 #include "common/errors.hpp"
+#include "common/file_path.hpp"
 #include "installer/system.hpp"
 
 #include <cstring>
@@ -267,17 +268,6 @@ bool replace_with_new_file(py::handle open, const py::object& os, const py::obje
         remove_unfinished(os, temp);
         throw;
     }
-}
-
-// `open` takes an int (a bool too, or anything with __index__) as a file
-// descriptor and closes it when done: that descriptor belongs to the caller,
-// so such a path is refused before anything is opened, in the words of
-// os.fspath.
-void refuse_descriptor(py::handle file_path) {
-    if (!PyIndex_Check(file_path.ptr())) return;
-    PyErr_Format(PyExc_TypeError, "expected str, bytes or os.PathLike object, not %.200s",
-                 Py_TYPE(file_path.ptr())->tp_name);
-    throw py::error_already_set();
 }
 
 }  // namespace

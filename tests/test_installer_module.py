@@ -116,9 +116,14 @@ class _Index:
         return self.fd
 
 
-@pytest.mark.parametrize("name", INSERTION + DELETION)
+# Every function that opens a file by its path: the installer's five and the
+# strategy's settings reader.
+OPENING = INSERTION + DELETION + ["read_data_from_file"]
+
+
+@pytest.mark.parametrize("name", OPENING)
 @pytest.mark.parametrize("given", ["descriptor", "True", "__index__"])
-def test_a_file_descriptor_is_refused_and_stays_open(installer, capsys, tmp_path, name, given):
+def test_a_file_descriptor_is_refused_and_stays_open(installer, strategy, capsys, tmp_path, name, given):
     path = tmp_path / "page.txt"
     path.write_text("anchor\n<div X>\n</div>\n")
     fd = os.open(path, os.O_RDWR)
@@ -126,14 +131,20 @@ def test_a_file_descriptor_is_refused_and_stays_open(installer, capsys, tmp_path
         file_path = {"descriptor": fd, "True": True, "__index__": _Index(fd)}[given]
         number = operator.index(file_path)
         before = os.fstat(number)
-        args = (file_path, "\nS\n", "anchor") if name in INSERTION else (file_path, ["X"])
+        if name in INSERTION:
+            args = (file_path, "\nS\n", "anchor")
+        elif name in DELETION:
+            args = (file_path, ["X"])
+        else:
+            args = (file_path,)
+        function = getattr(strategy if name == "read_data_from_file" else installer, name)
         message = f"expected str, bytes or os.PathLike object, not {type(file_path).__name__}"
         if name in INSERTION:
-            assert getattr(installer, name)(*args) is None
+            assert function(*args) is None
             assert capsys.readouterr().out == f"An error occurred: {message}\n"
         else:
             with pytest.raises(TypeError) as info:
-                getattr(installer, name)(*args)
+                function(*args)
             assert str(info.value) == message and capsys.readouterr().out == ""
         after = os.fstat(number)  # still open, and still the same file
         assert (after.st_dev, after.st_ino) == (before.st_dev, before.st_ino)

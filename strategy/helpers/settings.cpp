@@ -1,5 +1,6 @@
 // The host's settings file: reading it (None while it is empty) and picking
 // the pause, minutes, mode and variant out of the decoded form data.
+#include "common/file_path.hpp"
 #include "strategy/core/api.hpp"
 #include "strategy/core/pyops.hpp"
 #include "strategy/core/values.hpp"
@@ -17,6 +18,7 @@ using namespace pyops;
 }
 
 object read_settings(PyObject* self, handle file_path) {
+    refuse_descriptor(file_path);
     Namespace ns(self);
     object size = ns.get(names::os).attr("stat")(file_path).attr("st_size");
     if (eq(size, integer(0))) return py::none();
