@@ -12,6 +12,25 @@ import random
 NUMBERS_1A = [4, 5, 7, 8, 10, 11, 13, 14, 16, 17, 19, 20, 22, 23, 25, 26, 28, 29, 31, 32]
 
 
+def _beyond_floats(value):
+    """An int that no float equals."""
+    if type(value) is not int:
+        return False
+    try:
+        return float(value) != value
+    except OverflowError:
+        return True
+
+
+def _values_kept(base_unit, balance, last_balance):
+    """Whether the balance and the recovery target stay as they are while
+    nothing pays: float stakes turn an int balance that no float equals into
+    a float at the deduction, and such an int recovery target stays until a
+    win sets it anew (until then a win at level 3 or more may keep the level,
+    which climbs until its stake overflows)."""
+    return type(base_unit) is not float or not (_beyond_floats(balance) or _beyond_floats(last_balance))
+
+
 def simulator(base_unit, initial_balance, goal, max_loss):
     initial_balance = round(initial_balance, 2)
     balance = round(initial_balance, 2)
@@ -34,7 +53,7 @@ def simulator(base_unit, initial_balance, goal, max_loss):
             bet_amount = 2 ** (level - 3) * 29 * round(base_unit, 2)
         if balance - bet_amount < initial_balance - max_loss:
             break
-        if not checked:
+        if not checked and _values_kept(base_unit, balance, last_balance):
             # A base unit of 0 stakes and pays 0: this session could never end.
             checked = True
             if base_unit == 0:

@@ -331,6 +331,59 @@ def test_sessions_near_the_refusal_still_end(strategy, monkeypatch, road, args, 
     assert play(strategy, monkeypatch, road, args, results) == answer
 
 
+# An int balance that no float equals becomes the nearest float at the first
+# deduction of a float stake, and an int recovery target like that stays
+# until a win sets it anew: these sessions are judged on the values they
+# keep.  seed, estimate, arguments, how the interpreter ends it; a refusal
+# with the draws made before it.
+BIG_INTS = {
+    "the deduction reaches the target": (0, False, (5e-324, -10**37, 100.0, 2**63), "yes"),
+    "the deduction reaches the target, unit 0.0": (0, False, (0.0, -10**37, 100.0, 2**63), "yes"),
+    "the deduction reaches the target, estimate": (0, True, (5e-324, -10**37, 100.0, 2**63), 100.0),
+    "the deduction reaches the target, Decimal stop-loss": (0, False, (0.0, -10**37, 100.0, Decimal(2**63)), "yes"),
+    "two losses, then no win resets: the stake overflows": (3, False, (5e-324, 10**17 + 1, 10**20, 10),
+                                                            OverflowError),
+    "two losses, unit 0.0": (3, False, (0.0, 10**17 + 1, 10**20, 10), OverflowError),
+    "a win at level 1 keeps the float: refused": (1, False, (5e-324, 10**17 + 1, 10**20, 10), (ValueError, 1)),
+    "a win at level 2 keeps the float: refused": (0, False, (5e-324, 10**17 + 1, 10**20, 10), (ValueError, 2)),
+    "a win at level 2, unit 0.0": (0, False, (0.0, 10**17 + 1, 10**20, 10), (ValueError, 2)),
+    "int stakes: refused at once": (0, False, (0, 10**17 + 1, 10, 50), (ValueError, 0)),
+    "int stakes, float goal: refused at once": (0, False, (0, 10**17 + 1, 10.0, 50), (ValueError, 0)),
+}
+
+
+def _ending(call):
+    """What a call returns, or the type and message of what it raises."""
+    try:
+        return call()
+    except (ValueError, OverflowError) as error:
+        return type(error), str(error)
+
+
+@pytest.mark.parametrize("seed, estimate, args, ends", BIG_INTS.values(), ids=BIG_INTS.keys())
+def test_big_int_balances_end_as_the_interpreter_ends_them(strategy, seed, estimate, args, ends):
+    random.seed(seed)
+    if estimate:
+        got = _ending(lambda: strategy.Orv_Tandrel_Pim_Percentage(*args, None, True))
+    else:
+        got = _ending(lambda: strategy.Orv_Tandrel_Pim_Simulator(*args))
+    after = random.getstate()
+    random.seed(seed)
+    if isinstance(ends, tuple):
+        # The reference plays a tiny unit's endless session for ever: the
+        # refusal and its draws are checked here.
+        error, draws = ends
+        assert got == (error, f"this simulated session cannot end: with a base unit of {args[0]!r} every stake "
+                              "rounds to 0, and no win at any level changes the balance")
+        for _ in range(draws):
+            random.choice(range(37))
+    else:
+        reference = reference_simulator.percentage if estimate else reference_simulator.simulator
+        assert got == _ending(lambda: reference(*args))
+        assert (got[0] if isinstance(got, tuple) else got) == ends
+    assert random.getstate() == after
+
+
 def test_a_base_unit_of_1e6_is_played(strategy):
     # Its first payout, 0.01, comes from a win at level 10: about a million
     # spins to a goal of 5.

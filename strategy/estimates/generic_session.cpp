@@ -83,11 +83,46 @@ const char* exact_reason(const GenericSession& s) {
                           is_minus_infinity_or_nan(stop_bound));
 }
 
-// The check for an end, once the first spin has passed its stop test.  Any
-// other number type (a bool among them: it is the int it holds) is judged by
+// Whether `value` is an exact int that no double equals (beyond 2^53, with
+// bits a double cannot hold, or beyond a double's range).
+bool int_beyond_doubles(handle value) {
+    if (!PyLong_CheckExact(value.ptr())) return false;
+    int overflow = 0;
+    const long long small = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (!overflow) {
+        if (small == -1 && PyErr_Occurred()) throw py::error_already_set();
+        constexpr long long exact_ints = 1LL << 53;
+        if (small >= -exact_ints && small <= exact_ints) return false;
+    }
+    const double nearest = PyLong_AsDouble(value.ptr());
+    if (nearest == -1.0 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();
+        return true;
+    }
+    return !eq(value, steal_or_throw(PyLong_FromDouble(nearest)));
+}
+
+// Whether the balance and the recovery target are values the session keeps.
+// Float stakes (a float unit and the real round) turn an int balance that
+// no double equals into the nearest double at the next deduction, and an
+// int last_balance like that stays until a win sets it anew: the first may
+// move the balance to an end, the second keeps wins at level 3 or more from
+// resetting the level, which then climbs until its stake overflows.  Both
+// start as the same value, and a win sets last_balance to the balance.  Int
+// stakes keep every amount an exact int.
+bool values_kept(const GenericSession& s) {
+    if (!PyFloat_CheckExact(s.base_unit.ptr()) || !is_builtins_function(kept().round, "round")) return true;
+    return !int_beyond_doubles(s.balance) && !int_beyond_doubles(s.last_balance);
+}
+
+// The check for an end, at a spin that has passed its stop test; false when
+// it waits for a later spin, until the values are kept.  Any other number
+// type (a bool among them: it is the int it holds) is judged by
 // `base_unit == 0` alone, compared once by the interpreter: a unit equal to 0
 // stakes and pays 0 at every level.
-void refuse_if_endless(const GenericSession& s) {
+bool checked_for_an_end(const GenericSession& s) {
+    if (!values_kept(s)) return false;
     const char* reason = nullptr;
     if (judged_exactly(s)) {
         reason = exact_reason(s);
@@ -95,6 +130,7 @@ void refuse_if_endless(const GenericSession& s) {
         reason = zero_unit_reason;
     }
     if (reason) refuse_endless(s.base_unit.ptr(), reason);
+    return true;
 }
 
 }  // namespace
@@ -136,10 +172,7 @@ bool finish_generic(PyObject* module, GenericSession& s) {
         object left = sub(s.balance, s.bet_amount);  // operands left to right, as the interpreter
         object stop_bound = sub(s.initial_balance, s.max_loss);
         if (lt(left, stop_bound)) break;
-        if (!s.checked) {
-            s.checked = true;
-            refuse_if_endless(s);
-        }
+        if (!s.checked) s.checked = checked_for_an_end(s);
         s.balance = round2(sub(s.balance, round2(s.bet_amount)));
 
         object result = draw(globals);

@@ -35,7 +35,7 @@ struct GenericSession {
     py::object bet_amount;  // None until the first stake
     long long level = 1;
     bool can_i_double = false;
-    bool checked = false;  // the first spin passed its stop test: the session was checked for an end
+    bool checked = false;  // the session was checked for an end, at a spin that passed its stop test
 };
 
 // The start: the three money values rounded, balance, level and recovery target.
