@@ -6,7 +6,8 @@ every variant with the stand-in host, estimates, the installer's edits) it
 makes n rounds, reads sys.getrefcount of every argument object and of the
 shared objects (None, True, small ints, the result strings, the standard
 random generator, the kept builtins, the module functions), and reads them
-again after 2n and 3n rounds.  A reference leaked once per call shows as a
+again after 2n and 3n rounds, each time with the interpreter's type attribute
+cache emptied first.  A reference leaked once per call shows as a
 growth of n in each stretch, one released once too often as a fall of n in
 each: either fails the check.
 
@@ -44,15 +45,23 @@ def counts(objects):
     """The counts, held in an array: a list would hold small ints and so
     move their counts."""
     gc.collect()
+    # Every empty slot of the interpreter's type attribute cache holds a
+    # reference to None (a filled one, to the attribute's name), so each
+    # lookup that fills an empty slot lets go of one to None: its count falls
+    # for as long as the calls keep finding new (type, name) pairs.  Emptied
+    # before each reading, the cache holds the same references at every
+    # reading, however many slots the calls in between filled.
+    sys._clear_type_cache()
     return array("q", (sys.getrefcount(o) for o in objects))
 
 
 def moved(one_round, rounds, objects):
     """(object, counts after n, 2n and 3n rounds) of every object whose count
     moved by a whole reference per call, the same way, in both stretches of n
-    rounds.  A reference kept or dropped once per call moves a count by n in
-    each stretch; the interpreter's own caches let go of (or take) a few
-    references to None now and then, but not in every stretch."""
+    rounds.  A reference kept or dropped once per call moves a count by n or
+    more in each stretch; something the interpreter or the host fills once (a
+    lazily made object, a table that grows) moves it in one stretch, or by
+    less than a reference a call, and is no fault of the function."""
     marks = []
     for _ in range(3):
         for _ in range(rounds):
