@@ -7,6 +7,7 @@
 #include "strategy/table/number_sets.hpp"
 
 #include <limits>
+#include <optional>
 
 namespace orv::strategy::estimates {
 namespace {
@@ -52,19 +53,26 @@ bool is_minus_infinity_or_nan(handle value) {
     return PyFloat_CheckExact(value.ptr()) && !(PyFloat_AS_DOUBLE(value.ptr()) > -std::numeric_limits<double>::infinity());
 }
 
+// The double nearest an exact int, or nothing when the int lies beyond a
+// double's range.
+std::optional<double> nearest_double(handle value) {
+    const double d = PyLong_AsDouble(value.ptr());
+    if (d == -1.0 && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+        PyErr_Clear();
+        return std::nullopt;
+    }
+    return d;
+}
+
 // An exact int or float as a double; an int beyond a double's range as the
 // largest double of its sign (it is only ever the balance of a session with
 // an int unit of 0, whose payouts are all 0).
 double as_double(handle value) {
     if (PyFloat_CheckExact(value.ptr())) return PyFloat_AS_DOUBLE(value.ptr());
-    const double d = PyLong_AsDouble(value.ptr());
-    if (d == -1.0 && PyErr_Occurred()) {
-        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
-        PyErr_Clear();
-        const double largest = std::numeric_limits<double>::max();
-        return lt(value, integer(0)) ? -largest : largest;
-    }
-    return d;
+    if (const auto d = nearest_double(value)) return *d;
+    const double largest = std::numeric_limits<double>::max();
+    return lt(value, integer(0)) ? -largest : largest;
 }
 
 // Whether the session can be judged on exact values: exact ints and floats
@@ -94,13 +102,8 @@ bool int_beyond_doubles(handle value) {
         constexpr long long exact_ints = 1LL << 53;
         if (small >= -exact_ints && small <= exact_ints) return false;
     }
-    const double nearest = PyLong_AsDouble(value.ptr());
-    if (nearest == -1.0 && PyErr_Occurred()) {
-        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
-        PyErr_Clear();
-        return true;
-    }
-    return !eq(value, steal_or_throw(PyLong_FromDouble(nearest)));
+    const auto nearest = nearest_double(value);
+    return !nearest || !eq(value, steal_or_throw(PyLong_FromDouble(*nearest)));
 }
 
 // Whether the balance and the recovery target are values the session keeps.
